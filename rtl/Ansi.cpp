@@ -1,0 +1,159 @@
+// UTF-16 <-> the host's ANSI code page, and UTF-8 helpers.
+#include <string>
+
+#include "rtl/SysUtils.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <iconv.h>
+
+#include <cerrno>
+#endif
+
+namespace rtl {
+
+namespace {
+
+#if defined(_WIN32)
+unsigned gCodePage = CP_ACP;
+#else
+std::string gCodePage = "GBK";
+
+// Converts with iconv; a character without a mapping becomes '?' (one per input unit it spans).
+std::string IconvConvert(const char* to, const char* from, const char* data, size_t size,
+                         size_t unit, const std::string& replacement) {
+  std::string out;
+  if (size == 0) return out;
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return out;
+  char* in = const_cast<char*>(data);
+  size_t inLeft = size;
+  std::string buffer(size * 4 + 16, '\0');
+  while (inLeft > 0) {
+    char* outPtr = &buffer[0];
+    size_t outLeft = buffer.size();
+    const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    out.append(buffer.data(), buffer.size() - outLeft);
+    if (rc == static_cast<size_t>(-1)) {
+      if (errno == E2BIG) continue;
+      // Invalid or incomplete input: replace one unit and go on.
+      const size_t skip = inLeft < unit ? inLeft : unit;
+      in += skip;
+      inLeft -= skip;
+      out += replacement;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+#endif
+
+}  // namespace
+
+void SetAnsiCodePage(const std::string& name) {
+#if defined(_WIN32)
+  if (name == "GBK" || name == "CP936" || name == "936") gCodePage = 936;
+  else if (name.empty() || name == "ACP") gCodePage = CP_ACP;
+  else gCodePage = static_cast<unsigned>(std::stoul(name));
+#else
+  gCodePage = name;
+#endif
+}
+
+std::string Utf16ToAnsi(const std::u16string& text) {
+  if (text.empty()) return std::string();
+#if defined(_WIN32)
+  const wchar_t* w = reinterpret_cast<const wchar_t*>(text.data());
+  const int n = WideCharToMultiByte(gCodePage, 0, w, static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  if (n > 0)
+    WideCharToMultiByte(gCodePage, 0, w, static_cast<int>(text.size()), &out[0], n, nullptr,
+                        nullptr);
+  return out;
+#else
+  return IconvConvert(gCodePage.c_str(), "UTF-16LE", reinterpret_cast<const char*>(text.data()),
+                      text.size() * 2, 2, "?");
+#endif
+}
+
+std::u16string AnsiToUtf16(const std::string& text) {
+  if (text.empty()) return std::u16string();
+#if defined(_WIN32)
+  const int n = MultiByteToWideChar(gCodePage, 0, text.data(), static_cast<int>(text.size()),
+                                    nullptr, 0);
+  std::u16string out(static_cast<size_t>(n), u'\0');
+  if (n > 0)
+    MultiByteToWideChar(gCodePage, 0, text.data(), static_cast<int>(text.size()),
+                        reinterpret_cast<wchar_t*>(&out[0]), n);
+  return out;
+#else
+  const std::string bytes = IconvConvert("UTF-16LE", gCodePage.c_str(), text.data(), text.size(),
+                                         1, std::string("?\0", 2));
+  std::u16string out(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                   (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  return out;
+#endif
+}
+
+std::string Utf16ToUtf8(const std::u16string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string Utf8ToUtf16(const std::string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    uint32_t c;
+    size_t len;
+    if (b < 0x80) { c = b; len = 1; }
+    else if ((b >> 5) == 6) { c = b & 0x1F; len = 2; }
+    else if ((b >> 4) == 14) { c = b & 0x0F; len = 3; }
+    else if ((b >> 3) == 30) { c = b & 0x07; len = 4; }
+    else { out += u'\uFFFD'; ++i; continue; }
+    if (i + len > text.size()) { out += u'\uFFFD'; break; }
+    for (size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += len;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace rtl
