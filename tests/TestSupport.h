@@ -1,0 +1,157 @@
+// Shared test fixtures: item records built field by field, host lists, parameter records,
+// locale and random-state scopes, a generator on an in-memory workbook.
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "generator/CreateNum.h"
+#include "generator/MemoryCell.h"
+#include "rtl/Random.h"
+#include "rtl/SysUtils.h"
+
+namespace zalto::test {
+
+// One expression group, pieces in storage order.
+struct Group {
+  std::string Head, Op1, Op2, Op3, ParamIndex1, ParamIndex2, Constant;
+  void StoreInto(TExprGroup& g) const {
+    g.Head.Assign(Head);
+    g.Op1.Assign(Op1);
+    g.Op2.Assign(Op2);
+    g.Op3.Assign(Op3);
+    g.ParamIndex1.Assign(ParamIndex1);
+    g.ParamIndex2.Assign(ParamIndex2);
+    g.Constant.Assign(Constant);
+  }
+};
+
+// An item record filled field by field; every field not set is zero bytes.
+class Item {
+public:
+  Item() { std::memset(&FItem, 0, sizeof FItem); }
+  Item& Row(const std::string& s) { FItem.Row.Assign(s); return *this; }
+  Item& Cols(const std::string& from, const std::string& to) {
+    FItem.ColFrom.Assign(from);
+    FItem.ColTo.Assign(to);
+    return *this;
+  }
+  Item& PassRate(const std::string& s) { FItem.PassRate.Assign(s); return *this; }
+  Item& ValueA(const std::string& s) { FItem.ValueA.Assign(s); return *this; }
+  Item& Factor(const std::string& s) { FItem.Factor.Assign(s); return *this; }
+  Item& Mark(uint8_t required, const std::string& row, const std::string& col) {
+    FItem.MarkRequired = required;
+    FItem.MarkRow.Assign(row);
+    FItem.MarkCol.Assign(col);
+    return *this;
+  }
+  Item& Kind(const std::string& bytes) { FItem.Kind.Assign(bytes); return *this; }
+  Item& Basic() { return Kind(std::string(kBasicItemKind)); }
+  Item& RowCount(const std::string& s) { FItem.RowCount.Assign(s); return *this; }
+  Item& Excluded(uint8_t flag) { FItem.Excluded = flag; return *this; }
+  Item& LowerLimit(const Group& g) { g.StoreInto(FItem.LowerLimit); return *this; }
+  Item& LowerBound(const Group& g) { g.StoreInto(FItem.LowerBound); return *this; }
+  Item& UpperLimit(const Group& g) { g.StoreInto(FItem.UpperLimit); return *this; }
+  Item& UpperBound(const Group& g) { g.StoreInto(FItem.UpperBound); return *this; }
+  // Shorthand: limits and bounds given by their heads only.
+  Item& Limits(const std::string& lower, const std::string& upper) {
+    return LowerLimit({lower}).UpperLimit({upper});
+  }
+  Item& Bounds(const std::string& lower, const std::string& upper) {
+    return LowerBound({lower}).UpperBound({upper});
+  }
+  const TCheckItem& Record() const { return FItem; }
+  operator const TCheckItem&() const { return FItem; }  // NOLINT
+
+private:
+  TCheckItem FItem;
+};
+
+// A host list of item records that it owns; entries may be null.
+class ItemList {
+public:
+  ItemList() = default;
+  ItemList(std::initializer_list<Item> items) {
+    for (const Item& it : items) Add(it);
+  }
+  ItemList(const ItemList&) = delete;
+  ItemList& operator=(const ItemList&) = delete;
+  TCheckItem* Add(const TCheckItem& item) {
+    FItems.push_back(std::make_unique<TCheckItem>(item));
+    FPointers.push_back(FItems.back().get());
+    Sync();
+    return FItems.back().get();
+  }
+  void AddNull() {
+    FPointers.push_back(nullptr);
+    Sync();
+  }
+  TCheckItem& operator[](size_t i) { return *static_cast<TCheckItem*>(FPointers[i]); }
+  TList* List() { return &FList; }
+  operator TList*() { return &FList; }  // NOLINT
+
+private:
+  void Sync() {
+    FList.List = FPointers.data();
+    FList.Count = static_cast<int32_t>(FPointers.size());
+    FList.Capacity = static_cast<int32_t>(FPointers.capacity());
+  }
+  std::vector<std::unique_ptr<TCheckItem>> FItems;
+  std::vector<void*> FPointers;
+  TList FList{nullptr, nullptr, 0, 0};
+};
+
+// A parameter record with the given values (1..9); reserved bytes may be filled with Fill.
+inline TParamBlock Params(std::initializer_list<std::pair<int, std::string>> values,
+                          uint8_t fill = 0) {
+  TParamBlock block;
+  std::memset(&block, fill, sizeof block);
+  for (int k = 1; k <= 9; ++k) const_cast<TText<23>&>(block.ParamValue(k)).Assign("");
+  for (const auto& [k, text] : values) const_cast<TText<23>&>(block.ParamValue(k)).Assign(text);
+  return block;
+}
+
+// Overrides the locale decimal separator for one scope.
+class SeparatorScope {
+public:
+  explicit SeparatorScope(char separator) : FOld(rtl::DecimalSeparator()) {
+    rtl::SetDecimalSeparator(separator);
+  }
+  ~SeparatorScope() { rtl::SetDecimalSeparator(FOld); }
+
+private:
+  char FOld;
+};
+
+// Sets the library-wide random state for one scope and restores it afterwards.
+class SeedScope {
+public:
+  explicit SeedScope(uint32_t seed) : FOld(rtl::RandSeed()) { rtl::SetRandSeed(seed); }
+  ~SeedScope() { rtl::SetRandSeed(FOld); }
+
+private:
+  uint32_t FOld;
+};
+
+// The state that makes the next real draw return R (a multiple of 2^-32 in [0, 1)).
+inline uint32_t SeedForReal(double r) {
+  const uint32_t next = static_cast<uint32_t>(r * 4294967296.0);
+  // state' = state * 134775813 + 1  =>  state = (next - 1) * inverse(134775813) mod 2^32
+  uint32_t inv = 1;
+  for (int i = 0; i < 5; ++i) inv *= 2u - 134775813u * inv;  // Newton iteration for the inverse
+  return (next - 1u) * inv;
+}
+
+// A generator working on its own in-memory workbook.
+struct Fixture {
+  MemoryCell* Cell = new MemoryCell();
+  TAutoZalto* Generator = new TAutoZalto(nullptr);
+  Fixture() { Generator->Setcell1(Cell); }
+  ~Fixture() { delete Cell; }
+  Fixture(const Fixture&) = delete;
+  Fixture& operator=(const Fixture&) = delete;
+};
+
+}  // namespace zalto::test
