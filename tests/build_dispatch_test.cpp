@@ -101,7 +101,9 @@ TEST(BuildDiscovery, RatedFormMarkerInAnyLetterCaseReplacesTheTables) {
       f.Generator->SetBuildStyle(style);
       f.Generator->Build();
       EXPECT_EQ(f.Cell->CountCalls("GetCurrentSheet"), 0 + (!c.rated && style == 1));
-      if (style == 0) EXPECT_EQ(f.ClearedSheet(1), c.rated ? "none" : "0") << c.marker;
+      if (style == 0) {
+        EXPECT_EQ(f.ClearedSheet(1), c.rated ? "none" : "0") << c.marker;
+      }
     }
   }
 }
@@ -151,7 +153,7 @@ TEST(BuildDispatch, MalformedRowEndsTheBuildAfterEarlierTables) {
 }
 
 TEST(BuildDispatch, AFreshGeneratorBuildsOnItsOwnControl) {
-  TAutoZalto* g = new TAutoZalto(nullptr);
+  TAutoZalto* g = test::NewGenerator();
   ASSERT_NE(g->cell1(), nullptr);
   EXPECT_EQ(ListCount(g->Mylist_Mtable()), 0);
   EXPECT_NE(g->Mylist_Ctable2(), nullptr);
