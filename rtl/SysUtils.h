@@ -14,6 +14,11 @@ namespace rtl {
 // The user's decimal separator, read once when the library is loaded. Tests may override it.
 char DecimalSeparator();
 void SetDecimalSeparator(char separator);
+// Reads the user's setting now, as the library does once at load: natively the radix
+// character of the LC_NUMERIC category the environment selects (LC_ALL, LC_NUMERIC, LANG),
+// "." when that locale cannot be loaded or its separator is not a single byte; on Windows the
+// user default locale's LOCALE_SDECIMAL when it is one character, else ".".
+char ReadUserDecimalSeparator();
 
 // ---- Decimal digits of a real -------------------------------------------------------------
 // The magnitude of V scaled, in extended, to an integer of 18 digits (rounded to nearest, ties

@@ -9,10 +9,22 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <cstdlib>
 #include <string>
 
 #include "TestSupport.h"
 #include "rtl/SysUtils.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZALTO_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZALTO_TEST_ASAN 1
+#endif
+#endif
+#if defined(ZALTO_TEST_ASAN)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -422,5 +434,95 @@ TEST(RtlIntToStr, Decimal) {
   EXPECT_EQ(rtl::IntToStr(INT32_MIN), "-2147483648");
   EXPECT_EQ(rtl::IntToStr(INT32_MAX), "2147483647");
 }
+
+// ---- The locale separator ----------------------------------------------------------------------
+
+TEST(RtlDecimalSeparator, OverridableForTests) {
+  const char before = rtl::DecimalSeparator();
+  {
+    SeparatorScope comma(',');
+    EXPECT_EQ(rtl::DecimalSeparator(), ',');
+    EXPECT_EQ(rtl::FloatToStr(0.5), "0,5");
+  }
+  EXPECT_EQ(rtl::DecimalSeparator(), before);
+}
+
+#if !defined(_WIN32)
+// Sets one environment variable for a scope (unset when Value is null).
+class EnvScope {
+public:
+  EnvScope(const char* name, const char* value) : FName(name) {
+    const char* old = std::getenv(name);
+    FHad = old != nullptr;
+    if (FHad) FOld = old;
+    if (value != nullptr) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~EnvScope() {
+    if (FHad) setenv(FName.c_str(), FOld.c_str(), 1);
+    else unsetenv(FName.c_str());
+  }
+
+private:
+  std::string FName, FOld;
+  bool FHad = false;
+};
+
+// Builds a locale with only an LC_NUMERIC category whose radix is the given <Uxxxx> symbol.
+bool MakeNumericLocale(const std::string& dir, const std::string& name, const char* radix) {
+  const std::string src = dir + "/" + name + ".src";
+  FILE* f = std::fopen(src.c_str(), "w");
+  if (f == nullptr) return false;
+  std::fprintf(f, "LC_NUMERIC\ndecimal_point \"%s\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n", radix);
+  std::fclose(f);
+  const std::string cmd = "localedef -c -i '" + src + "' -f UTF-8 '" + dir + "/" + name + ".UTF-8' >/dev/null 2>&1";
+  (void)std::system(cmd.c_str());
+  const std::string probe = dir + "/" + name + ".UTF-8/LC_NUMERIC";
+  FILE* p = std::fopen(probe.c_str(), "r");
+  if (p == nullptr) return false;
+  std::fclose(p);
+  return true;
+}
+
+TEST(RtlDecimalSeparator, ReadFromTheEnvironment) {
+  {
+    EnvScope all("LC_ALL", "C");
+    EXPECT_EQ(rtl::ReadUserDecimalSeparator(), '.');
+  }
+  {
+    // A locale that cannot be loaded: ".".
+    EnvScope all("LC_ALL", "zz_ZZ.NOPE");
+    EXPECT_EQ(rtl::ReadUserDecimalSeparator(), '.');
+  }
+  if (std::system("command -v localedef >/dev/null 2>&1") != 0) GTEST_SKIP() << "no localedef";
+  char tmpl[] = "/tmp/zalto-locale.XXXXXX";
+  const char* dir = mkdtemp(tmpl);
+  ASSERT_NE(dir, nullptr);
+  const bool comma = MakeNumericLocale(dir, "xc_XC", "<U002C>");
+  const bool wide = MakeNumericLocale(dir, "xw_XW", "<U066B>");  // two bytes in UTF-8
+  if (comma && wide) {
+#if defined(ZALTO_TEST_ASAN)
+    // glibc's newlocale keeps the search list it builds from LOCPATH (a few bytes per call).
+    __lsan::ScopedDisabler glibcKeepsTheLocalePath;
+#endif
+    EnvScope path("LOCPATH", dir);
+    {
+      EnvScope all("LC_ALL", "xc_XC.UTF-8");
+      EXPECT_EQ(rtl::ReadUserDecimalSeparator(), ',');
+    }
+    {
+      EnvScope all("LC_ALL", nullptr);
+      EnvScope numeric("LC_NUMERIC", "xc_XC.UTF-8");
+      EXPECT_EQ(rtl::ReadUserDecimalSeparator(), ',');
+    }
+    {
+      EnvScope all("LC_ALL", "xw_XW.UTF-8");
+      EXPECT_EQ(rtl::ReadUserDecimalSeparator(), '.');
+    }
+  }
+  (void)std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+  if (!comma || !wide) GTEST_SKIP() << "localedef could not build the test locales";
+}
+#endif
 
 }  // namespace
