@@ -525,4 +525,59 @@ TEST(RtlDecimalSeparator, ReadFromTheEnvironment) {
 }
 #endif
 
+// ---- UTF-16 <-> ANSI code page (GBK) ------------------------------------------------------------
+
+// Selects GBK (code page 936) for a scope; the default afterwards (natively GBK, on Windows the
+// system's ANSI code page).
+class GbkScope {
+public:
+  GbkScope() { rtl::SetAnsiCodePage("GBK"); }
+  ~GbkScope() {
+#if defined(_WIN32)
+    rtl::SetAnsiCodePage("ACP");
+#else
+    rtl::SetAnsiCodePage("GBK");
+#endif
+  }
+};
+
+TEST(RtlAnsi, GbkTable) {
+  GbkScope gbk;
+  struct Case {
+    const char16_t* Wide;
+    const char* Ansi;
+  };
+  // Behaviour shared by iconv's GBK and Windows code page 936.
+  const Case cases[] = {
+      {u"", ""},
+      {u"abc 1.5E-3", "abc 1.5E-3"},
+      {u"\u57FA\u672C\u9879\u76EE", "\xBB\xF9\xB1\xBE\xCF\xEE\xC4\xBF"},  // the basic-item kind
+      {u"\u5408\u683C", "\xBA\xCF\xB8\xF1"},                          // pass
+      {u"\u4E0D\u5408\u683C", "\xB2\xBB\xBA\xCF\xB8\xF1"},          // fail
+      {u"\u221A", "\xA1\xCC"},                                          // check mark
+      {u"\u20AC", "\x80"},                                               // euro
+      {u"\u3000\u00B7\uFF11", "\xA1\xA1\xA1\xA4\xA3\xB1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rtl::Utf16ToAnsi(c.Wide), c.Ansi) << c.Ansi;
+    EXPECT_EQ(rtl::AnsiToUtf16(c.Ansi), c.Wide) << c.Ansi;
+  }
+  // Characters without a mapping become "?" (one for each UTF-16 unit).
+  EXPECT_EQ(rtl::Utf16ToAnsi(u"a\u0E01b"), "a?b");
+  EXPECT_EQ(rtl::Utf16ToAnsi(u"\U0001F600"), "??");
+  EXPECT_EQ(rtl::Utf16ToAnsi(std::u16string(1, char16_t(0xD800))), "?");
+  // A lone lead byte at the end reads as "?".
+  EXPECT_EQ(rtl::AnsiToUtf16("1\x81"), u"1?");
+}
+
+TEST(RtlAnsi, Utf8Helpers) {
+  const std::u16string wide = u"x\u00E9\u57FA\U0001F600";
+  const std::string utf8 = "x\xC3\xA9\xE5\x9F\xBA\xF0\x9F\x98\x80";
+  EXPECT_EQ(rtl::Utf16ToUtf8(wide), utf8);
+  EXPECT_EQ(rtl::Utf8ToUtf16(utf8), wide);
+  EXPECT_EQ(rtl::Utf8ToUtf16(""), u"");
+  EXPECT_EQ(rtl::Utf8ToUtf16("\xFF"), u"\uFFFD");
+  EXPECT_EQ(rtl::Utf8ToUtf16("\xE5\x9F"), u"\uFFFD");
+}
+
 }  // namespace
