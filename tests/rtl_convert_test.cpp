@@ -527,18 +527,12 @@ TEST(RtlDecimalSeparator, ReadFromTheEnvironment) {
 
 // ---- UTF-16 <-> ANSI code page (GBK) ------------------------------------------------------------
 
-// Selects GBK (code page 936) for a scope; the default afterwards (natively GBK, on Windows the
-// system's ANSI code page).
+// Selects GBK (code page 936) for a scope; the test program runs with GBK throughout, so that is
+// also what stays in force afterwards.
 class GbkScope {
 public:
   GbkScope() { rtl::SetAnsiCodePage("GBK"); }
-  ~GbkScope() {
-#if defined(_WIN32)
-    rtl::SetAnsiCodePage("ACP");
-#else
-    rtl::SetAnsiCodePage("GBK");
-#endif
-  }
+  ~GbkScope() { rtl::SetAnsiCodePage("GBK"); }
 };
 
 TEST(RtlAnsi, GbkTable) {
