@@ -176,7 +176,7 @@ TEST(RtlFloatToDecimal, Fields) {
   EXPECT_EQ(d.Kind, rtl::TFloatDecimal::TKind::Nan);
 }
 
-// The decimal text of the Overview's layout for digits D (no trailing zeros) and exponent E.
+// The decimal text of the real-to-text layout for digits D (no trailing zeros) and exponent E.
 std::string Layout(bool negative, const std::string& d, int e) {
   std::string s = negative ? "-" : "";
   if (e > 15 || e < -3) {
