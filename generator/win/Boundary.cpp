@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -53,24 +52,12 @@ TErrorTexts RememberThreadError(const char* className, const char* message) noex
   return {block, block + classSize};
 }
 
-// A structured exception inside the library (a hardware fault, or an error of the host's own
-// code called back through the control) described for the host.
-TErrorTexts DescribeStructuredException(const TSehCaught& caught) noexcept {
-  // Our own error, raised by a nested call into the library: the same texts.
-  if (caught.Code == kHostErrorCode && caught.ParamCount == kHostErrorParamCount)
-    return RememberThreadError(reinterpret_cast<const char*>(caught.Params[kHostErrorClassName]),
-                               reinterpret_cast<const char*>(caught.Params[kHostErrorMessage]));
-  char message[128];
-  if (caught.Code == EXCEPTION_ACCESS_VIOLATION && caught.ParamCount >= 2) {
-    const char* access = caught.Params[0] == 1 ? "Write" : caught.Params[0] == 8 ? "Execute" : "Read";
-    std::snprintf(message, sizeof message, "Access violation at address %08lX. %s of address %08lX",
-                  static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(caught.Address)), access,
-                  static_cast<unsigned long>(caught.Params[1]));
-    return RememberThreadError("EAccessViolation", message);
-  }
-  std::snprintf(message, sizeof message, "External exception %08lX",
-                static_cast<unsigned long>(caught.Code));
-  return RememberThreadError("EExternalException", message);
+// A structured exception that ended an operation (a hardware fault in the library's own code,
+// or the library's own error raised by a nested call), kept for the host.
+TErrorTexts DescribeForHost(const TSehCaught& caught) noexcept {
+  char buffer[128];
+  const TSehTexts texts = DescribeStructuredException(caught, buffer, sizeof buffer);
+  return RememberThreadError(texts.ClassName, texts.Message);
 }
 
 struct TRun {
@@ -111,7 +98,7 @@ void RunAtBoundary(void (*body)(void*), void* context) {
   RestoreCallerMode(saved);
   if (faulted) {
     run.Failed = true;
-    run.Error = DescribeStructuredException(caught);
+    run.Error = DescribeForHost(caught);
   }
   if (!run.Failed) return;
   const ULONG_PTR params[kHostErrorParamCount] = {reinterpret_cast<ULONG_PTR>(run.Error.ClassName),

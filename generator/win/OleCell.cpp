@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <map>
+#include <utility>
 
+#include "generator/win/SehGuard.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 
@@ -13,8 +15,9 @@ namespace zalto::win {
 
 namespace {
 
-// A positional argument list: arguments are added in the order the operation names them and
-// handed to Invoke reversed, as DISPPARAMS wants them. Owns the texts it holds.
+// A positional argument list, built on a temporary: arguments are added in the order the
+// operation names them and handed to Invoke reversed, as DISPPARAMS wants them. Owns the texts
+// it holds.
 class TArgs {
 public:
   TArgs() = default;
@@ -23,31 +26,33 @@ public:
   ~TArgs() {
     for (UINT i = 0; i < FCount; ++i) VariantClear(&FArgs[i]);
   }
-  TArgs& Int(int32_t value) {
+  TArgs&& Int(int32_t value) && {
     VARIANT& v = Next();
     v.vt = VT_I4;
     v.lVal = value;
-    return *this;
+    return std::move(*this);
   }
-  TArgs& Real(double value) {
+  TArgs&& Real(double value) && {
     VARIANT& v = Next();
     v.vt = VT_R8;
     v.dblVal = value;
-    return *this;
+    return std::move(*this);
   }
   // An empty text passes as the empty string, never as a null string.
-  TArgs& Text(const std::u16string& text) {
+  TArgs&& Text(const std::u16string& text) && {
     BSTR s = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
                                static_cast<UINT>(text.size()));
     if (s == nullptr) RaiseOleError(E_OUTOFMEMORY);
     VARIANT& v = Next();
     v.vt = VT_BSTR;
     v.bstrVal = s;
-    return *this;
+    return std::move(*this);
   }
-  TArgs& Cell(int32_t col, int32_t row, int32_t sheet) { return Int(col).Int(row).Int(sheet); }
+  TArgs&& Cell(int32_t col, int32_t row, int32_t sheet) && {
+    return std::move(*this).Int(col).Int(row).Int(sheet);
+  }
+  // The arguments for Invoke: the last one first.
   DISPPARAMS Params() {
-    // Reverse in place: the last argument first.
     for (UINT i = 0, j = FCount; i + 1 < j; ++i, --j) std::swap(FArgs[i], FArgs[j - 1]);
     return DISPPARAMS{FCount == 0 ? nullptr : FArgs, nullptr, FCount, 0};
   }
@@ -87,14 +92,30 @@ private:
   VARIANT FValue;
 };
 
-void Call(IDispatch* control, DISPID id, TArgs& args, VARIANT* result) {
+void Call(IDispatch* control, DISPID id, TArgs&& args, VARIANT* result) {
   if (control == nullptr) RaiseOleError(E_POINTER);
   DISPPARAMS params = args.Params();
   EXCEPINFO info{};
   UINT argError = 0;
-  const HRESULT hr = control->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
-                                     result, &info, &argError);
+  HRESULT hr = S_OK;
+  // A fault in the control's code continues as an error of the library.
+  CallRethrowingStructured([&] {
+    hr = control->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result,
+                         &info, &argError);
+  });
   if (FAILED(hr)) RaiseOleError(hr, hr == DISP_E_EXCEPTION ? &info : nullptr);
+}
+
+int32_t IntResult(IDispatch* control, DISPID id, TArgs&& args) {
+  TResult result;
+  Call(control, id, std::move(args), result.Get());
+  return result.AsInt();
+}
+
+std::u16string TextResult(IDispatch* control, DISPID id, TArgs&& args) {
+  TResult result;
+  Call(control, id, std::move(args), result.Get());
+  return result.AsText();
 }
 
 std::string SystemMessage(HRESULT result) {
@@ -131,83 +152,51 @@ void RaiseOleError(HRESULT result, EXCEPINFO* info) {
   throw rtl::EOleError(message);
 }
 
-int32_t OleCell::GetSheetCount() {
-  TArgs args;
-  TResult result;
-  Call(FControl, kDispGetSheetCount, args, result.Get());
-  return result.AsInt();
-}
+int32_t OleCell::GetSheetCount() { return IntResult(FControl, kDispGetSheetCount, TArgs()); }
 
 std::u16string OleCell::GetSheetLabel(int32_t sheet) {
-  TArgs args;
-  args.Int(sheet);
-  TResult result;
-  Call(FControl, kDispGetSheetLabel, args, result.Get());
-  return result.AsText();
+  return TextResult(FControl, kDispGetSheetLabel, TArgs().Int(sheet));
 }
 
-int32_t OleCell::GetCurrentSheet() {
-  TArgs args;
-  TResult result;
-  Call(FControl, kDispGetCurrentSheet, args, result.Get());
-  return result.AsInt();
-}
+int32_t OleCell::GetCurrentSheet() { return IntResult(FControl, kDispGetCurrentSheet, TArgs()); }
 
 std::u16string OleCell::GetCellText(int32_t col, int32_t row, int32_t sheet) {
-  TArgs args;
-  args.Cell(col, row, sheet);
-  TResult result;
-  Call(FControl, kDispGetCellText, args, result.Get());
-  return result.AsText();
+  return TextResult(FControl, kDispGetCellText, TArgs().Cell(col, row, sheet));
 }
 
 void OleCell::SetCellText(int32_t col, int32_t row, int32_t sheet, const std::u16string& text) {
-  TArgs args;
-  args.Cell(col, row, sheet).Text(text);
-  Call(FControl, kDispSetCellText, args, nullptr);
+  Call(FControl, kDispSetCellText, TArgs().Cell(col, row, sheet).Text(text), nullptr);
 }
 
 void OleCell::SetCellNumber(int32_t col, int32_t row, int32_t sheet, double value) {
-  TArgs args;
-  args.Cell(col, row, sheet).Real(value);
-  Call(FControl, kDispSetCellNumber, args, nullptr);
+  Call(FControl, kDispSetCellNumber, TArgs().Cell(col, row, sheet).Real(value), nullptr);
 }
 
 int32_t OleCell::GetCellKind(int32_t col, int32_t row, int32_t sheet) {
-  TArgs args;
-  args.Cell(col, row, sheet);
-  TResult result;
-  Call(FControl, kDispGetCellKind, args, result.Get());
-  return result.AsInt();
+  return IntResult(FControl, kDispGetCellKind, TArgs().Cell(col, row, sheet));
 }
 
 std::u16string OleCell::GetCellExtraText(int32_t col, int32_t row, int32_t sheet) {
-  TArgs args;
-  args.Cell(col, row, sheet);
-  TResult result;
-  Call(FControl, kDispGetCellExtraText, args, result.Get());
-  return result.AsText();
+  return TextResult(FControl, kDispGetCellExtraText, TArgs().Cell(col, row, sheet));
 }
 
 void OleCell::SetCellStyle(int32_t col, int32_t row, int32_t sheet, int32_t a, int32_t b,
                            int32_t c, int32_t d) {
-  TArgs args;
-  args.Cell(col, row, sheet).Int(a).Int(b).Int(c).Int(d);
-  Call(FControl, kDispSetCellStyle, args, nullptr);
+  Call(FControl, kDispSetCellStyle, TArgs().Cell(col, row, sheet).Int(a).Int(b).Int(c).Int(d),
+       nullptr);
 }
 
 int32_t OleCell::GetCellFlag(int32_t col, int32_t row, int32_t sheet) {
-  TArgs args;
-  args.Cell(col, row, sheet);
-  TResult result;
-  Call(FControl, kDispGetCellFlag, args, result.Get());
-  return result.AsInt();
+  return IntResult(FControl, kDispGetCellFlag, TArgs().Cell(col, row, sheet));
 }
 
 TCell* CreateOleControl() {
   IDispatch* control = nullptr;
-  const HRESULT hr = CoCreateInstance(kCellClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                                      reinterpret_cast<void**>(&control));
+  HRESULT hr = S_OK;
+  CallRethrowingStructured([&] {
+    hr = CoCreateInstance(kCellClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                          reinterpret_cast<void**>(&control));
+  });
   if (FAILED(hr)) RaiseOleError(hr);
   if (control == nullptr) RaiseOleError(E_NOINTERFACE);
   return new OleCell(control);

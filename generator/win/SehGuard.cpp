@@ -6,6 +6,10 @@
 //   R+8  CallGuarded's ebp      R+12 the TSehCaught to fill
 #include "generator/win/SehGuard.h"
 
+#include <cstdio>
+
+#include "generator/win/HostError.h"
+
 extern "C" {
 int ZaltoSehCall(void (*fn)(void*), void* arg, zalto::win::TSehCaught* caught);
 [[noreturn]] void ZaltoSehUnwindAndResume(void* frame, EXCEPTION_RECORD* record);
@@ -80,6 +84,28 @@ namespace zalto::win {
 
 bool CallGuarded(void (*fn)(void*), void* arg, TSehCaught& caught) {
   return ZaltoSehCall(fn, arg, &caught) != 0;
+}
+
+TSehTexts DescribeStructuredException(const TSehCaught& caught, char* buffer,
+                                      size_t size) noexcept {
+  if (caught.Code == kHostErrorCode && caught.ParamCount == kHostErrorParamCount)
+    return {reinterpret_cast<const char*>(caught.Params[kHostErrorClassName]),
+            reinterpret_cast<const char*>(caught.Params[kHostErrorMessage])};
+  if (caught.Code == EXCEPTION_ACCESS_VIOLATION && caught.ParamCount >= 2) {
+    const char* access = caught.Params[0] == 1 ? "Write" : caught.Params[0] == 8 ? "Execute" : "Read";
+    std::snprintf(buffer, size, "Access violation at address %08lX. %s of address %08lX",
+                  static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(caught.Address)), access,
+                  static_cast<unsigned long>(caught.Params[1]));
+    return {"EAccessViolation", buffer};
+  }
+  std::snprintf(buffer, size, "External exception %08lX", static_cast<unsigned long>(caught.Code));
+  return {"EExternalException", buffer};
+}
+
+void RethrowStructured(const TSehCaught& caught) {
+  char buffer[128];
+  const TSehTexts texts = DescribeStructuredException(caught, buffer, sizeof buffer);
+  throw EStructuredException(texts.ClassName, texts.Message);
 }
 
 }  // namespace zalto::win

@@ -5,7 +5,11 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <string>
 #include <type_traits>
+
+#include "rtl/Exceptions.h"
 
 namespace zalto::win {
 
@@ -31,6 +35,41 @@ bool CallGuarded(F&& body, TSehCaught& caught) {
   using TBody = std::remove_reference_t<F>;
   return CallGuarded([](void* context) { (*static_cast<TBody*>(context))(); },
                      const_cast<void*>(static_cast<const void*>(&body)), caught);
+}
+
+// The class name and message under which the library reports a structured exception: the
+// library's own error (raised by a nested call into the library) keeps its texts; an access
+// violation is "EAccessViolation" ("Access violation at address 0040A1B2. Read of address
+// 00000010"), any other code "EExternalException" ("External exception C00000FD"), the message
+// written into Buffer (Size bytes at most).
+struct TSehTexts {
+  const char* ClassName;
+  const char* Message;
+};
+TSehTexts DescribeStructuredException(const TSehCaught& caught, char* buffer, size_t size) noexcept;
+
+// A structured exception carried on as a C++ exception, so that it unwinds the library's frames
+// like any other error.
+class EStructuredException : public rtl::Exception {
+public:
+  EStructuredException(std::string className, std::string message)
+      : rtl::Exception(std::move(message)), FClassName(std::move(className)) {}
+  const char* ClassName() const noexcept override { return FClassName.c_str(); }
+
+private:
+  std::string FClassName;
+};
+
+// Throws the C++ exception that carries a caught structured exception, with the class name and
+// message described above.
+[[noreturn]] void RethrowStructured(const TSehCaught& caught);
+
+// Runs Body (which must not throw); a structured exception inside it continues as a C++
+// exception (RethrowStructured).
+template <class F>
+void CallRethrowingStructured(F&& body) {
+  TSehCaught caught;
+  if (CallGuarded(body, caught)) RethrowStructured(caught);
 }
 
 }  // namespace zalto::win

@@ -2,6 +2,7 @@
 
 #include <oleauto.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "generator/win/OleCell.h"
@@ -35,8 +36,10 @@ THostError FromCaught(const win::TSehCaught& caught) {
   error.Flags = caught.Flags;
   error.ParamCount = caught.ParamCount;
   if (caught.Code == win::kHostErrorCode && caught.ParamCount >= win::kHostErrorParamCount) {
-    error.ClassName = reinterpret_cast<const char*>(caught.Params[win::kHostErrorClassName]);
-    error.Message = reinterpret_cast<const char*>(caught.Params[win::kHostErrorMessage]);
+    error.RawClassName = reinterpret_cast<const char*>(caught.Params[win::kHostErrorClassName]);
+    error.RawMessage = reinterpret_cast<const char*>(caught.Params[win::kHostErrorMessage]);
+    error.ClassName = error.RawClassName;
+    error.Message = error.RawMessage;
   }
   return error;
 }
@@ -188,6 +191,10 @@ HRESULT DispatchCell::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS
       if (argError != nullptr) *argError = count - 1 - k;
       return DISP_E_TYPEMISMATCH;
     }
+  }
+  if (std::find(FCrashes.begin(), FCrashes.end(), id) != FCrashes.end()) {
+    volatile uintptr_t address = 0x10;
+    *reinterpret_cast<volatile int32_t*>(address) = 1;
   }
   const auto failure = FFailures.find(id);
   if (failure != FFailures.end()) {

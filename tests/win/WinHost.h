@@ -48,6 +48,8 @@ struct THostError {
   DWORD ParamCount = 0;
   std::string ClassName;  // when the code is the library's
   std::string Message;
+  const char* RawClassName = nullptr;  // the parameters as raised
+  const char* RawMessage = nullptr;
   TFpuMode ModeAtCatch{};  // the floating-point mode when the exception arrived
 };
 
@@ -126,6 +128,8 @@ public:
   void FailOn(DISPID id, HRESULT errorCode, const std::u16string& description = u"");
   // Makes every call of Id answer Value (copied) instead of the workbook's result.
   void AnswerOn(DISPID id, const VARIANT& value);
+  // Makes every call of Id write to an address that is not mapped.
+  void CrashOn(DISPID id) { FCrashes.push_back(id); }
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
@@ -147,6 +151,7 @@ private:
   std::vector<TDispatchCall> FCalls;
   std::map<DISPID, TFailure> FFailures;
   std::map<DISPID, VARIANT> FAnswers;
+  std::vector<DISPID> FCrashes;
   ULONG FReferences = 1;
 };
 

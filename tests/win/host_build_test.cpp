@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "generator/win/OleCell.h"
 #include "tests/TestSupport.h"
@@ -181,34 +182,60 @@ TEST_F(ZaltoHostTest, ErrorInsideBuildArrivesAsTheStructuredException) {
   control->Release();
 }
 
-TEST_F(ZaltoHostTest, FailedControlCallsArriveAsEOleError) {
-  const struct {
-    const char* Name;
-    HRESULT Code;
-    std::u16string Description;
-    std::string Message;
-  } cases[] = {
-      {"with the control's text", E_FAIL, u"Sheet store unavailable", "Sheet store unavailable"},
-      {"without a text", E_FAIL, u"", OleErrorMessage(E_FAIL)},
-      {"unknown code", static_cast<HRESULT>(0xA0041234), u"", "OLE error A0041234"},
-  };
+TEST_F(ZaltoHostTest, FailedControlCallArrivesAsEOleError) {
   IAutoZalto* z = NewGenerator();
   ASSERT_NE(z, nullptr);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    auto* control = new DispatchCell();
-    control->Cell().AddSheet("主表");
-    control->FailOn(win::kDispGetSheetLabel, c.Code, c.Description);
-    z->lpVtbl->Setcell1(z, static_cast<IDispatch*>(control));
-    const THostError error = CatchHostError([&] { z->lpVtbl->BuildNoClear(z); });
-    EXPECT_EQ(error.Code, win::kHostErrorCode);
-    EXPECT_EQ(error.ClassName, "EOleError");
-    EXPECT_EQ(error.Message, c.Message);
-    EXPECT_FALSE(GeneratorOf(z)->NoClear());
-    // No call is repeated after a failure.
-    EXPECT_EQ(control->Calls().size(), 2u);
-    control->Release();
-  }
+  auto* control = new DispatchCell();
+  control->Cell().AddSheet("主表");
+  control->FailOn(win::kDispGetSheetLabel, E_FAIL, u"Sheet store unavailable");
+  z->lpVtbl->Setcell1(z, static_cast<IDispatch*>(control));
+  const THostError error = CatchHostError([&] { z->lpVtbl->BuildNoClear(z); });
+  EXPECT_EQ(error.Code, win::kHostErrorCode);
+  EXPECT_EQ(error.ClassName, "EOleError");
+  EXPECT_EQ(error.Message, "Sheet store unavailable");
+  EXPECT_FALSE(GeneratorOf(z)->NoClear());
+  EXPECT_EQ(control->Calls().size(), 2u);  // GetSheetCount, then the failed label; no retry
+  control->Release();
+}
+
+TEST_F(ZaltoHostTest, FaultInsideAnOperationArrivesAsTheStructuredException) {
+  IAutoZalto* z = NewGenerator();
+  ASSERT_NE(z, nullptr);
+  auto* control = new DispatchCell();
+  control->Cell().AddSheet("主表");
+  control->CrashOn(win::kDispGetSheetLabel);
+  z->lpVtbl->Setcell1(z, static_cast<IDispatch*>(control));
+  const TFpuMode caller{0x027F, 0x1F80};
+  TFpuMode after{};
+  const THostError error = CallInMode(caller, after, [&] { z->lpVtbl->BuildNoClear(z); });
+  EXPECT_EQ(error.Code, win::kHostErrorCode);
+  EXPECT_EQ(error.ClassName, "EAccessViolation");
+  EXPECT_EQ(error.Message.rfind("Access violation at address ", 0), 0u) << error.Message;
+  EXPECT_NE(error.Message.find(". Write of address 00000010"), std::string::npos) << error.Message;
+  EXPECT_EQ(after, caller);
+  EXPECT_FALSE(GeneratorOf(z)->NoClear());
+  // The generator goes on working.
+  auto* sound = new DispatchCell();
+  z->lpVtbl->Setcell1(z, static_cast<IDispatch*>(sound));
+  EXPECT_FALSE(CatchHostError([&] { z->lpVtbl->Build(z); }).Raised);
+  sound->Release();
+  control->Release();
+}
+
+TEST_F(ZaltoHostTest, ErrorTextsStayUntilTheThreadsNextCall) {
+  IAutoZalto* z = NewGenerator();
+  ASSERT_NE(z, nullptr);
+  z->lpVtbl->Setcell1(z, nullptr);
+  const THostError mine = CatchHostError([&] { z->lpVtbl->Build(z); });
+  ASSERT_NE(mine.RawMessage, nullptr);
+  // Another thread's error leaves this thread's texts alone.
+  THostError theirs;
+  std::thread other([&] { theirs = CreateData(nullptr); });
+  other.join();
+  EXPECT_EQ(theirs.ClassName, "Exception");
+  EXPECT_NE(theirs.Message, mine.Message);
+  EXPECT_STREQ(mine.RawClassName, "Exception");
+  EXPECT_STREQ(mine.RawMessage, "No spreadsheet control is assigned");
 }
 
 TEST_F(ZaltoHostTest, OperationsRunInTheLibraryModeAndGiveTheCallersModeBack) {

@@ -220,7 +220,9 @@ TEST_F(ZaltoHostTest, Setcell1WrapsTheHostControlWithoutTakingAReference) {
   ASSERT_FALSE(host->Calls().empty());
   EXPECT_EQ(host->Calls().front().Id, win::kDispGetSheetCount);
   EXPECT_TRUE(other->Calls().empty());
-  EXPECT_TRUE(Factory().Served()[0]->Calls().empty());  // the generator's own control is dropped
+  // The generator's own control is dropped, not released.
+  EXPECT_TRUE(Factory().Served()[0]->Calls().empty());
+  EXPECT_EQ(Factory().Served()[0]->References(), 2u);  // the factory's and the generator's
   EXPECT_EQ(host->References(), 1u);
   EXPECT_EQ(other->References(), 1u);
   EXPECT_FALSE(GeneratorOf(z)->NoClear());
