@@ -47,10 +47,6 @@ std::string Utf8(const std::u16string& s) { return rtl::Utf16ToUtf8(s); }
 TEST(OleCell, EachOperationIsOneMethodCallByItsIdentifier) {
   TControl t;
   win::OleCell& cell = t.Cell;
-  // SetCellNumber is checked for the call it makes; the control answers it without storing.
-  VARIANT none;
-  VariantInit(&none);
-  t.Control().AnswerOn(win::kDispSetCellNumber, none);
   const std::vector<VARTYPE> cellArgs = {VT_I4, VT_I4, VT_I4};
   const struct {
     const char* Name;
@@ -95,6 +91,8 @@ TEST(OleCell, EachOperationIsOneMethodCallByItsIdentifier) {
   const MemoryCell& book = t.Control().Cell();
   EXPECT_EQ(book.Text(2, 3, 1), "√ 1.5");
   EXPECT_EQ(book.Text(3, 5, 0), "");
+  EXPECT_TRUE(book.IsNumber(4, 6, 0));
+  EXPECT_EQ(book.CellNumber(4, 6, 0), -0.1);
   EXPECT_EQ(book.CellStyle(1, 2, 0), (std::vector<int32_t>{-1, 2, 3, 4}));
   EXPECT_EQ(t.Control().References(), 1u);
 }
