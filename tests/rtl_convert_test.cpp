@@ -62,7 +62,7 @@ struct TextCase {
 TEST(RtlFloatToStr, WorkedCases) {
   SeparatorScope dot('.');
   const TextCase cases[] = {
-      // Part 2.106's DecimalCount cases.
+      // The decimal counts of values as their texts show them.
       {0.25, "0.25"}, {3, "3"}, {0, "0"}, {-12, "-12"}, {-0.125, "-0.125"},
       {1.5E-5, "1.5E-5"}, {0.00001, "1E-5"}, {1E20, "1E20"}, {0.1 + 0.2, "0.3"},
       {2.675, "2.675"},
