@@ -111,7 +111,8 @@ public:
       EXPECT_EQ(rtl::RandSeed(), FModelEnd) << "number of draws";
     }
     for (const auto& [key, value] : FDraws) {
-      if (FBlank[key]) EXPECT_EQ(At(key.first, key.second), WholeText(value)) << key.first << "," << key.second;
+      if (!FBlank[key]) continue;
+      EXPECT_EQ(At(key.first, key.second), WholeText(value)) << key.first << "," << key.second;
     }
   }
 
@@ -191,8 +192,9 @@ TEST(RatedForm, AllWithinLimitsGivesFullRateAndPass) {
   f.Group(8, 2, "10", {"3", "10"});
   f.Group(8, 3, "20", {"27", "20"});
   f.Group(9, 1, "50");
-  f.Group(10, 2, "10");
+  f.Group(10, 2, "10", {"  "});  // a value cell of spaces counts as empty
   f.Run();
+  EXPECT_EQ(f.At(10, 10), WholeText(f.Draw(10, 10)));
   EXPECT_EQ(f.At(14, 8), "5");  // the first of the two largest distances
   EXPECT_EQ(f.At(15, 8), "10");
   EXPECT_EQ(f.At(16, 8), "7");  // -7 and 7: group 3 wins on equal magnitudes
@@ -315,15 +317,18 @@ TEST(RatedForm, DeviationThresholds) {
 
 // Generated values are never tested, even when the window lies outside the limits: with the
 // design value -20 and a first draw of 0 the window is drawn around 10, above the upper limit
-// -5, so the pair deviation exceeds 18 and fails the form at 100.00%.
+// -5, so the pair deviation exceeds 18 and fails the form at 100.00%. Group 1 keeps a negative
+// top of its band (-50 for the design value -150) and draws its window downwards from 9.
 TEST(RatedForm, GeneratedValuesNeverFailButCanExceedTheThreshold) {
   Form f;
   f.Group(8, 2, "-20");
+  f.Group(9, 1, "-150");
   f.Run(test::SeedForReal(0.0));
   EXPECT_GE(f.Draw(10, 8), 1);
   EXPECT_GE(f.Draw(11, 8), 1);
+  for (int col = 5; col <= 9; ++col) EXPECT_LE(f.Draw(col, 9), 17) << col;
   EXPECT_EQ(f.Calls("GetCellFlag"), 0);
-  EXPECT_EQ(f.Style(10, 8), kNormal);
+  for (const auto& entry : f.Draws()) EXPECT_EQ(f.Style(entry.first.first, entry.first.second), kNormal);
   EXPECT_EQ(f.At(3, 37), "100.00%");
   EXPECT_EQ(f.At(3, 36), "不合格");
 }
