@@ -3,6 +3,7 @@
 // per present group for its window, then one per value cell, each with no decimals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -116,12 +117,6 @@ public:
     }
   }
 
-  // The row value of a cell after the run: its draw when it was empty, else its number.
-  double Value(int col, int row) {
-    const TCellKey key{col, row};
-    return FBlank.at(key) ? FDraws.at(key) : std::strtod(At(col, row).c_str(), nullptr);
-  }
-
   // How many logged calls begin with Prefix.
   int Calls(const std::string& prefix) const {
     int n = 0;
@@ -144,6 +139,17 @@ private:
 };
 
 
+// The logged calls that end a form: the design cells of rows From to 15, each read once, then
+// the rate and the verdict written.
+void AppendFormEnd(std::vector<std::string>& log, int from, const std::string& rate,
+                   const std::string& verdict) {
+  for (int row = from; row <= 15; ++row)
+    for (int col = 2; col <= 4; ++col)
+      log.push_back("GetCellText(" + std::to_string(col) + "," + std::to_string(row) + ",0)");
+  log.push_back("SetCellText(3,37,0,\"" + rate + "\")");
+  log.push_back("SetCellText(3,36,0,\"" + verdict + "\")");
+}
+
 const std::vector<int32_t> kNormal{-1, 2, 2, 2};
 const std::vector<int32_t> kFailing{0, 2, 2, 2};
 
@@ -159,11 +165,7 @@ TEST(RatedForm, EmptyFormReadsOnlyTheDesignCellsAndEmptiesTheResults) {
     EXPECT_EQ(rtl::RandSeed(), kSeed);
   }
   std::vector<std::string> expected;
-  for (int row = 8; row <= 15; ++row)
-    for (int col = 2; col <= 4; ++col)
-      expected.push_back("GetCellText(" + std::to_string(col) + "," + std::to_string(row) + ",0)");
-  expected.push_back("SetCellText(3,37,0,\"\")");
-  expected.push_back("SetCellText(3,36,0,\"\")");
+  AppendFormEnd(expected, 8, "", "");
   EXPECT_EQ(f.Cell().Log(), expected);
   EXPECT_EQ(f.At(3, 37), "");
   EXPECT_EQ(f.At(3, 36), "");
@@ -543,11 +545,7 @@ TEST(RatedForm, ControlCallsInOrder) {
   expected.push_back("SetCellText(17,8,0,\"" + WholeText(std::fabs(g10)) + "\")");
   expected.push_back("SetCellText(16,8,0,\"20\")");
   expected.push_back("SetCellText(18,8,0,\"" + WholeText(std::fabs(30 - g13)) + "\")");
-  for (int row = 9; row <= 15; ++row)
-    for (int col = 2; col <= 4; ++col)
-      expected.push_back("GetCellText(" + std::to_string(col) + "," + std::to_string(row) + ",0)");
-  expected.push_back("SetCellText(3,37,0,\"77.78%\")");
-  expected.push_back("SetCellText(3,36,0,\"不合格\")");
+  AppendFormEnd(expected, 9, "77.78%", "不合格");
   EXPECT_EQ(f.Cell().Log(), expected);
 }
 
