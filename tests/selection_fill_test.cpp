@@ -143,9 +143,11 @@ TEST(SelectionFill, GuardPerTable) {
     const std::vector<std::string> expected =
         k == 1 ? std::vector<std::string>{"C5", "C8"} : std::vector<std::string>{"C8"};
     EXPECT_EQ(f.Written(), expected) << "table " << k;
-    for (const std::string& line : f.Cell->Log())
-      if (line.rfind("SetCellText(", 0) == 0)
+    for (const std::string& line : f.Cell->Log()) {
+      if (line.rfind("SetCellText(", 0) == 0) {
         EXPECT_NE(line.find("," + std::to_string(k - 1) + ",\""), std::string::npos) << line;
+      }
+    }
   }
 }
 

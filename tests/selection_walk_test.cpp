@@ -198,6 +198,22 @@ TEST(SelectionWalk, LongWalksEndWhereTheSequenceDoes) {
     EXPECT_TRUE(SameBits(c.up ? WalkUp(c.v, c.bound) : WalkDown(c.v, c.bound), expected)) << c.v;
   }
 
+  // Random far starts, 10^3 to 10^15 steps away, either way.
+  std::mt19937_64 random(99);
+  std::uniform_real_distribution<double> unit(-1, 1), exponent(3, 15);
+  for (int i = 0; i < 300; ++i) {
+    const double bound = std::round(unit(random) * 1e5) / 100;
+    const bool up = (i & 1) != 0;
+    const double far = std::pow(10.0, exponent(random)) * 1e-6;
+    const double v = up ? bound - far : bound + far;
+    const Extended limit = up ? rtl::XAdd(bound, kBandMargin) : rtl::XSub(bound, kBandMargin);
+    const Extended distance = up ? rtl::XSub(limit, v) : rtl::XSub(v, limit);
+    const uint64_t k = static_cast<uint64_t>(rtl::XDiv(distance, kWalkStep));
+    const double expected = SteppedWindow(v, bound, up, k - 64, k + 64);
+    ASSERT_FALSE(std::isnan(expected)) << v << " " << bound;
+    EXPECT_TRUE(SameBits(up ? WalkUp(v, bound) : WalkDown(v, bound), expected)) << v << " " << bound;
+  }
+
   // Beyond 2^64 steps: near 10^20 the extended grid is 8 wide, so from 10^20 the walk down to
   // 5 - 0.001 reaches 0, and the walk up from 4.999 to 10^20 + 0.001 the next double above 10^20.
   EXPECT_EQ(WalkDown(1e20, 5), 0.0);
