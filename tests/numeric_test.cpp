@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "TestSupport.h"
-#include "rtl/Extended.h"
 
 using namespace zalto;
 
@@ -20,8 +19,8 @@ uint32_t StateAfter(uint32_t seed, int n) {
 }
 
 // A state whose next two real draws are a choice below 0.5 (or at/above it) and then Second,
-// or the nearest multiple of 2^-32 above Second that allows such a choice (Offset counts the
-// steps of 2^-32 taken).
+// or the first multiple of 2^-32 above Second that follows such a choice: the second draw
+// fixes the first, so both cannot be chosen freely.
 struct TwoDraws {
   uint32_t Seed;
   double Choice;

@@ -9,10 +9,22 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <cstdlib>
 #include <string>
 
 #include "TestSupport.h"
 #include "rtl/SysUtils.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZALTO_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZALTO_TEST_ASAN 1
+#endif
+#endif
+#if defined(ZALTO_TEST_ASAN)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -50,7 +62,7 @@ struct TextCase {
 TEST(RtlFloatToStr, WorkedCases) {
   SeparatorScope dot('.');
   const TextCase cases[] = {
-      // Part 2.106's DecimalCount cases.
+      // The decimal counts of values as their texts show them.
       {0.25, "0.25"}, {3, "3"}, {0, "0"}, {-12, "-12"}, {-0.125, "-0.125"},
       {1.5E-5, "1.5E-5"}, {0.00001, "1E-5"}, {1E20, "1E20"}, {0.1 + 0.2, "0.3"},
       {2.675, "2.675"},
@@ -68,6 +80,10 @@ TEST(RtlFloatToStr, WorkedCases) {
       {0.1, "0.1"}, {1.0 / 3, "0.333333333333333"}, {2.0 / 3, "0.666666666666667"},
       {123.456, "123.456"}, {-1.5, "-1.5"}, {100, "100"}, {1E14 + 0.5, "100000000000001"},
       {0.30000000000000004, "0.3"}, {9.999999999999999E22, "1E23"}, {12345.678901234567, "12345.6789012346"},
+      // Binary exponents for which the exponent estimate is one too high (2^-681 and 2^-877
+      // lie below 10^-205 and 10^-264): still 15 significant digits of an 18-digit integer.
+      {9.98E-206, "9.98E-206"}, {9.967E-206, "9.967E-206"}, {9.9671823817638E-206, "9.9671823817638E-206"},
+      {9.99999999999999E-265, "9.99999999999999E-265"}, {1E-205, "1E-205"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(rtl::FloatToStr(c.Value), c.Text) << c.Text;
 }
@@ -109,6 +125,31 @@ TEST(RtlFloatToStr, Precision18) {
   EXPECT_EQ(rtl::FloatToStrPrec(1.0 / 3, 40), "0.333333333333333315");
 }
 
+TEST(RtlFloatToDecimal, CutAfterDecimals) {
+  // Decimals limits the digits to Exponent + Decimals, Precision still applies.
+  rtl::TFloatDecimal d = rtl::FloatToDecimal(-7.125, 18, 2);
+  EXPECT_TRUE(d.Negative);
+  EXPECT_EQ(d.Digits, "713");
+  EXPECT_EQ(d.Exponent, 1);
+  // Cut before the first digit: zero, no sign.
+  d = rtl::FloatToDecimal(-0.0004, 18, 2);
+  EXPECT_FALSE(d.Negative);
+  EXPECT_EQ(d.Digits, "");
+  EXPECT_EQ(d.Exponent, 0);
+  // Cut at the first digit, below 5: no digits, no sign.
+  d = rtl::FloatToDecimal(-0.004, 18, 2);
+  EXPECT_FALSE(d.Negative);
+  EXPECT_EQ(d.Digits, "");
+  // At the first digit, 5 or more: one unit of the last kept place.
+  d = rtl::FloatToDecimal(-0.005, 18, 2);
+  EXPECT_TRUE(d.Negative);
+  EXPECT_EQ(d.Digits, "1");
+  EXPECT_EQ(d.Exponent, -1);
+  d = rtl::FloatToDecimal(123456.789, 4, 2);
+  EXPECT_EQ(d.Digits, "1235");
+  EXPECT_EQ(d.Exponent, 6);
+}
+
 TEST(RtlFloatToDecimal, Fields) {
   rtl::TFloatDecimal d = rtl::FloatToDecimal(-0.125, 15);
   EXPECT_EQ(d.Kind, rtl::TFloatDecimal::TKind::Finite);
@@ -135,7 +176,7 @@ TEST(RtlFloatToDecimal, Fields) {
   EXPECT_EQ(d.Kind, rtl::TFloatDecimal::TKind::Nan);
 }
 
-// The decimal text of the Overview's layout for digits D (no trailing zeros) and exponent E.
+// The decimal text of the real-to-text layout for digits D (no trailing zeros) and exponent E.
 std::string Layout(bool negative, const std::string& d, int e) {
   std::string s = negative ? "-" : "";
   if (e > 15 || e < -3) {
@@ -421,6 +462,145 @@ TEST(RtlIntToStr, Decimal) {
   EXPECT_EQ(rtl::IntToStr(-12), "-12");
   EXPECT_EQ(rtl::IntToStr(INT32_MIN), "-2147483648");
   EXPECT_EQ(rtl::IntToStr(INT32_MAX), "2147483647");
+}
+
+// ---- The locale separator ----------------------------------------------------------------------
+
+TEST(RtlDecimalSeparator, OverridableForTests) {
+  const char before = rtl::DecimalSeparator();
+  {
+    SeparatorScope comma(',');
+    EXPECT_EQ(rtl::DecimalSeparator(), ',');
+    EXPECT_EQ(rtl::FloatToStr(0.5), "0,5");
+  }
+  EXPECT_EQ(rtl::DecimalSeparator(), before);
+}
+
+#if !defined(_WIN32)
+// Sets one environment variable for a scope (unset when Value is null).
+class EnvScope {
+public:
+  EnvScope(const char* name, const char* value) : FName(name) {
+    const char* old = std::getenv(name);
+    FHad = old != nullptr;
+    if (FHad) FOld = old;
+    if (value != nullptr) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~EnvScope() {
+    if (FHad) setenv(FName.c_str(), FOld.c_str(), 1);
+    else unsetenv(FName.c_str());
+  }
+
+private:
+  std::string FName, FOld;
+  bool FHad = false;
+};
+
+// Builds a locale with only an LC_NUMERIC category whose radix is the given <Uxxxx> symbol.
+bool MakeNumericLocale(const std::string& dir, const std::string& name, const char* radix) {
+  const std::string src = dir + "/" + name + ".src";
+  FILE* f = std::fopen(src.c_str(), "w");
+  if (f == nullptr) return false;
+  std::fprintf(f, "LC_NUMERIC\ndecimal_point \"%s\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n", radix);
+  std::fclose(f);
+  const std::string cmd = "localedef -c -i '" + src + "' -f UTF-8 '" + dir + "/" + name + ".UTF-8' >/dev/null 2>&1";
+  (void)std::system(cmd.c_str());
+  const std::string probe = dir + "/" + name + ".UTF-8/LC_NUMERIC";
+  FILE* p = std::fopen(probe.c_str(), "r");
+  if (p == nullptr) return false;
+  std::fclose(p);
+  return true;
+}
+
+TEST(RtlDecimalSeparator, ReadFromTheEnvironment) {
+  {
+    EnvScope all("LC_ALL", "C");
+    EXPECT_EQ(rtl::ReadUserDecimalSeparator(), '.');
+  }
+  {
+    // A locale that cannot be loaded: ".".
+    EnvScope all("LC_ALL", "zz_ZZ.NOPE");
+    EXPECT_EQ(rtl::ReadUserDecimalSeparator(), '.');
+  }
+  if (std::system("command -v localedef >/dev/null 2>&1") != 0) GTEST_SKIP() << "no localedef";
+  char tmpl[] = "/tmp/zalto-locale.XXXXXX";
+  const char* dir = mkdtemp(tmpl);
+  ASSERT_NE(dir, nullptr);
+  const bool comma = MakeNumericLocale(dir, "xc_XC", "<U002C>");
+  const bool wide = MakeNumericLocale(dir, "xw_XW", "<U066B>");  // two bytes in UTF-8
+  if (comma && wide) {
+#if defined(ZALTO_TEST_ASAN)
+    // glibc's newlocale keeps the search list it builds from LOCPATH (a few bytes per call).
+    __lsan::ScopedDisabler glibcKeepsTheLocalePath;
+#endif
+    EnvScope path("LOCPATH", dir);
+    {
+      EnvScope all("LC_ALL", "xc_XC.UTF-8");
+      EXPECT_EQ(rtl::ReadUserDecimalSeparator(), ',');
+    }
+    {
+      EnvScope all("LC_ALL", nullptr);
+      EnvScope numeric("LC_NUMERIC", "xc_XC.UTF-8");
+      EXPECT_EQ(rtl::ReadUserDecimalSeparator(), ',');
+    }
+    {
+      EnvScope all("LC_ALL", "xw_XW.UTF-8");
+      EXPECT_EQ(rtl::ReadUserDecimalSeparator(), '.');
+    }
+  }
+  (void)std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+  if (!comma || !wide) GTEST_SKIP() << "localedef could not build the test locales";
+}
+#endif
+
+// ---- UTF-16 <-> ANSI code page (GBK) ------------------------------------------------------------
+
+// Selects GBK (code page 936) for a scope; the test program runs with GBK throughout, so that is
+// also what stays in force afterwards.
+class GbkScope {
+public:
+  GbkScope() { rtl::SetAnsiCodePage("GBK"); }
+  ~GbkScope() { rtl::SetAnsiCodePage("GBK"); }
+};
+
+TEST(RtlAnsi, GbkTable) {
+  GbkScope gbk;
+  struct Case {
+    const char16_t* Wide;
+    const char* Ansi;
+  };
+  // Behaviour shared by iconv's GBK and Windows code page 936.
+  const Case cases[] = {
+      {u"", ""},
+      {u"abc 1.5E-3", "abc 1.5E-3"},
+      {u"\u57FA\u672C\u9879\u76EE", "\xBB\xF9\xB1\xBE\xCF\xEE\xC4\xBF"},  // the basic-item kind
+      {u"\u5408\u683C", "\xBA\xCF\xB8\xF1"},                          // pass
+      {u"\u4E0D\u5408\u683C", "\xB2\xBB\xBA\xCF\xB8\xF1"},          // fail
+      {u"\u221A", "\xA1\xCC"},                                          // check mark
+      {u"\u20AC", "\x80"},                                               // euro
+      {u"\u3000\u00B7\uFF11", "\xA1\xA1\xA1\xA4\xA3\xB1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rtl::Utf16ToAnsi(c.Wide), c.Ansi) << c.Ansi;
+    EXPECT_EQ(rtl::AnsiToUtf16(c.Ansi), c.Wide) << c.Ansi;
+  }
+  // Characters without a mapping become "?" (one for each UTF-16 unit).
+  EXPECT_EQ(rtl::Utf16ToAnsi(u"a\u0E01b"), "a?b");
+  EXPECT_EQ(rtl::Utf16ToAnsi(u"\U0001F600"), "??");
+  EXPECT_EQ(rtl::Utf16ToAnsi(std::u16string(1, char16_t(0xD800))), "?");
+  // A lone lead byte at the end reads as "?".
+  EXPECT_EQ(rtl::AnsiToUtf16("1\x81"), u"1?");
+}
+
+TEST(RtlAnsi, Utf8Helpers) {
+  const std::u16string wide = u"x\u00E9\u57FA\U0001F600";
+  const std::string utf8 = "x\xC3\xA9\xE5\x9F\xBA\xF0\x9F\x98\x80";
+  EXPECT_EQ(rtl::Utf16ToUtf8(wide), utf8);
+  EXPECT_EQ(rtl::Utf8ToUtf16(utf8), wide);
+  EXPECT_EQ(rtl::Utf8ToUtf16(""), u"");
+  EXPECT_EQ(rtl::Utf8ToUtf16("\xFF"), u"\uFFFD");
+  EXPECT_EQ(rtl::Utf8ToUtf16("\xE5\x9F"), u"\uFFFD");
 }
 
 }  // namespace
