@@ -109,7 +109,7 @@ const TExpToken* TExpParser::NextToken() {
 }
 
 void TExpParser::Tokenize() {
-  FTokens.reserve(FText.size() < 4096 ? FText.size() : 4096);
+  FTokens.reserve(FText.size());  // at most one token per character
   for (const TExpToken* t = FirstToken(); t != nullptr; t = NextToken()) {
   }
   MarkParentheses();
