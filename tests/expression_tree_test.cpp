@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -103,6 +105,27 @@ TEST(ExpressionTree, PowerAndFactorial) {
   EXPECT_EQ(120, Factorial(5));
   EXPECT_THROW(Factorial(171), rtl::EOverflow);
   EXPECT_THROW(Factorial(2147483647), rtl::EOverflow);
+}
+
+TEST(ExpressionTree, NonIntegralPowersGiveTheSameBitsOnEveryTarget) {
+  // e^(exponent x ln base) in extended, by the processor's logarithm and power-of-two steps.
+  const struct {
+    const char* Text;
+    uint64_t Bits;
+  } cases[] = {
+      {"10^0.3", 0x3fffec982d5bb8af},         {"2.5^1.5", 0x400f9f6e4990f227},
+      {"7^(1/3)", 0x3ffe9b5dba58189d},        {"1.0001^10000.5", 0x4005bf0a8b622801},
+      {"0.5^(-0.75)", 0x3ffae89f995ad3ad},    {"3^(-2.5)", 0x3fb06c22e8802d6e},
+      {"1E300^1.02", 0x7f76c8e5ca239078},     {"123.456^0.5", 0x402638dee52c80ed},
+      {"10^(-307.5)", 0x0016bd3d7ae36ea2},    {"0.99^100000.5", 0},
+  };
+  TFatExpression e(nullptr);
+  for (const auto& c : cases) {
+    double expected;
+    std::memcpy(&expected, &c.Bits, sizeof expected);
+    EXPECT_EQ(Describe(expected), ValueOf(e, c.Text)) << c.Text;
+  }
+  ExpectErrors({{"2^1024.5", kOverflow}});
 }
 
 TEST(ExpressionTree, ArithmeticIsExtendedBetweenDoubles) {
