@@ -175,6 +175,7 @@ void TExpTree::Compile() {
   FNodes.reserve(2 * FTokens.size() + 1);
   NewNode(0, static_cast<int32_t>(FTokens.size()), -1);
   std::vector<TTask> tasks;
+  tasks.reserve(16);
   tasks.push_back({0, -1});
   while (!tasks.empty()) {
     const TTask task = tasks.back();

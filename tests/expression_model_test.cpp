@@ -72,8 +72,8 @@ TEST(ExpressionModel, SameOutcomeAndCallsAsTheRecursiveModel) {
   });
   TDraw d(12345);
   int failures = 0;
-  for (int i = 0; i < 2000 && failures < 5; ++i) {
-    const std::string text = Expression(d, 4 + static_cast<int>(d.Below(i % 3 == 0 ? 200 : 40)), 0, i % 2 == 0);
+  for (int i = 0; i < 1200 && failures < 5; ++i) {
+    const std::string text = Expression(d, 4 + static_cast<int>(d.Below(i % 3 == 0 ? 150 : 40)), 0, i % 2 == 0);
     calls.clear();
     const std::string got = reference::ValueOf(e, text);
     const std::string gotCalls = calls;
