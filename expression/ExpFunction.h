@@ -11,11 +11,11 @@ class TFatExpression;
 
 // Nested user function calls end with an error at this depth: a function that calls itself
 // (directly or through others) would otherwise recurse until the stack runs out, since the
-// language has no conditional. Every level holds a few hundred bytes of stack at most, so the
-// limit stays far inside the smallest thread stack a host may have.
-inline constexpr int32_t kMaxCallDepth = 256;
+// language has no conditional. A level takes under 1 KB of stack (under 3 KB with the address
+// sanitizer's larger frames), so the limit stays far inside a 1 MB thread stack.
+inline constexpr int32_t kMaxCallDepth = 100;
 inline constexpr const char* kCallDepthMessage =
-    "Calculate error: user function calls nested deeper than 256 levels.";
+    "Calculate error: user function calls nested deeper than 100 levels.";
 
 class TFunction {
 public:

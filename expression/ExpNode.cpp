@@ -175,6 +175,7 @@ void TExpTree::Compile() {
   FNodes.reserve(2 * FTokens.size() + 1);
   NewNode(0, static_cast<int32_t>(FTokens.size()), -1);
   std::vector<TTask> tasks;
+  tasks.reserve(16);
   tasks.push_back({0, -1});
   while (!tasks.empty()) {
     const TTask task = tasks.back();
@@ -303,27 +304,37 @@ int32_t TExpTree::FindOperator(const TExpNode& node) {
 int32_t TExpTree::FindOperatorIndexed(const TExpNode& node) {
   if (!FOperatorsMade) {
     FOperatorsMade = true;
-    for (int32_t j = 0; j < static_cast<int32_t>(FTokens.size()); ++j)
-      if (FTokens[j].TokenType == ttOperator)
-        FOperators.push_back({FTokens[j].Level, Priority(FTokens[j]), j});
-    std::sort(FOperators.begin(), FOperators.end(), [](const TOperatorEntry& a, const TOperatorEntry& b) {
-      if (a.Level != b.Level) return a.Level < b.Level;
-      if (a.Priority != b.Priority) return a.Priority < b.Priority;
-      return a.Pos < b.Pos;
-    });
+    const int32_t count = static_cast<int32_t>(FTokens.size());
+    for (int32_t j = 0; j < count; ++j) {
+      if (FTokens[j].TokenType != ttOperator) continue;
+      if (FMaxLevel < FMinLevel) FMinLevel = FMaxLevel = FTokens[j].Level;
+      FMinLevel = std::min(FMinLevel, FTokens[j].Level);
+      FMaxLevel = std::max(FMaxLevel, FTokens[j].Level);
+    }
+    if (FMaxLevel >= FMinLevel) {
+      // Counting sort by group; positions come in increasing order within each group.
+      const auto group = [this](const TExpToken& t) { return (t.Level - FMinLevel) * 6 + Priority(t) - 1; };
+      FGroupStart.assign(static_cast<size_t>(FMaxLevel - FMinLevel + 1) * 6 + 1, 0);
+      for (const TExpToken& t : FTokens)
+        if (t.TokenType == ttOperator) ++FGroupStart[group(t) + 1];
+      for (size_t g = 1; g < FGroupStart.size(); ++g) FGroupStart[g] += FGroupStart[g - 1];
+      FOperatorPos.resize(FGroupStart.back());
+      std::vector<int32_t> next(FGroupStart.begin(), FGroupStart.end() - 1);
+      for (int32_t j = 0; j < count; ++j)
+        if (FTokens[j].TokenType == ttOperator) FOperatorPos[next[group(FTokens[j])]++] = j;
+    }
   }
   const int32_t level = FTokens[node.First].Level;
+  if (level < FMinLevel || level > FMaxLevel) return -1;
+  const int32_t* pos = FOperatorPos.data();
   for (int32_t p = 1; p <= 6; ++p) {
-    // The last entry before (level, p, Last).
-    auto it = std::lower_bound(FOperators.begin(), FOperators.end(), TOperatorEntry{level, p, node.Last},
-                               [](const TOperatorEntry& a, const TOperatorEntry& b) {
-                                 if (a.Level != b.Level) return a.Level < b.Level;
-                                 if (a.Priority != b.Priority) return a.Priority < b.Priority;
-                                 return a.Pos < b.Pos;
-                               });
-    if (it == FOperators.begin()) continue;
-    --it;
-    if (it->Level == level && it->Priority == p && it->Pos >= node.First) return it->Pos;
+    const int32_t g = (level - FMinLevel) * 6 + p - 1;
+    const int32_t* begin = pos + FGroupStart[g];
+    const int32_t* end = pos + FGroupStart[g + 1];
+    if (begin == end) continue;
+    // The last operator of the group before the node's end, if it is inside the node.
+    const int32_t* it = std::lower_bound(begin, end, node.Last);
+    if (it != begin && *--it >= node.First) return *it;
   }
   return -1;
 }

@@ -58,11 +58,6 @@ private:
     int32_t Node;
     int32_t ArgPos;  // -1: compile the node; else cut off the argument starting there
   };
-  struct TOperatorEntry {
-    int32_t Level;
-    int32_t Priority;
-    int32_t Pos;
-  };
 
   int32_t NewNode(int32_t first, int32_t last, int32_t parent);
   void AppendChild(int32_t parent, int32_t child);
@@ -78,8 +73,13 @@ private:
   TFunction* FFunction;
   const std::vector<TExpToken>& FTokens;
   std::vector<TExpNode> FNodes;
-  // Operators by (Level, Priority, Pos), made when a long list is first searched.
-  std::vector<TOperatorEntry> FOperators;
+  // The operators' positions grouped by (Level, Priority), each group in increasing order; made
+  // when a long list is first searched. Group g = (Level - FMinLevel) * 6 + Priority - 1 holds
+  // FOperatorPos[FGroupStart[g] .. FGroupStart[g + 1]).
+  std::vector<int32_t> FGroupStart;
+  std::vector<int32_t> FOperatorPos;
+  int32_t FMinLevel = 0;
+  int32_t FMaxLevel = -1;
   bool FOperatorsMade = false;
 };
 

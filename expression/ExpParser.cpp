@@ -109,7 +109,8 @@ const TExpToken* TExpParser::NextToken() {
 }
 
 void TExpParser::Tokenize() {
-  FTokens.reserve(FText.size() < 4096 ? FText.size() : 4096);
+  // At most one token per character; beyond a million the list grows as it needs.
+  FTokens.reserve(FText.size() < (1u << 20) ? FText.size() : (1u << 20));
   for (const TExpToken* t = FirstToken(); t != nullptr; t = NextToken()) {
   }
   MarkParentheses();
