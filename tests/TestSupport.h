@@ -108,6 +108,16 @@ private:
   TList FList{nullptr, nullptr, 0, 0};
 };
 
+// Hands the six lists to the generator as the lists of tables 1 to 6.
+inline void SetTableLists(TAutoZalto& g, ItemList (&lists)[6]) {
+  g.SetMylist_Mtable(lists[0]);
+  g.SetMylist_Ctable1(lists[1]);
+  g.SetMylist_Ctable2(lists[2]);
+  g.SetMylist_Ctable3(lists[3]);
+  g.SetMylist_Ctable4(lists[4]);
+  g.SetMylist_Ctable5(lists[5]);
+}
+
 // A parameter record with the given values (1..9); reserved bytes may be filled with Fill.
 inline TParamBlock Params(std::initializer_list<std::pair<int, std::string>> values,
                           uint8_t fill = 0) {
@@ -148,6 +158,21 @@ inline uint32_t SeedForReal(double r) {
   for (int i = 0; i < 5; ++i) inv *= 2u - 134775813u * inv;  // Newton iteration for the inverse
   return (next - 1u) * inv;
 }
+
+// The bits of an extended value: the 64-bit significand and the 16-bit sign and exponent.
+struct XBits {
+  uint64_t Mantissa;
+  uint16_t SignExp;
+  bool operator==(const XBits& o) const { return Mantissa == o.Mantissa && SignExp == o.SignExp; }
+};
+inline XBits BitsOf(rtl::Extended x) {
+  XBits b{};
+  std::memcpy(&b.Mantissa, &x, 8);
+  std::memcpy(&b.SignExp, reinterpret_cast<const char*>(&x) + 8, 2);
+  return b;
+}
+inline bool SameBits(rtl::Extended a, rtl::Extended b) { return BitsOf(a) == BitsOf(b); }
+inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A new generator. Like every generator it is never freed (the leak checker is told so).
 __attribute__((noinline)) inline TAutoZalto* NewGenerator() { return new TAutoZalto(nullptr); }

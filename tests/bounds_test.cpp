@@ -34,14 +34,7 @@ const NamedEval kEvals[] = {
 // The lists of the six tables, handed to the generator.
 class BoundsTest : public ::testing::Test {
 protected:
-  BoundsTest() {
-    Z.SetMylist_Mtable(Tables[0]);
-    Z.SetMylist_Ctable1(Tables[1]);
-    Z.SetMylist_Ctable2(Tables[2]);
-    Z.SetMylist_Ctable3(Tables[3]);
-    Z.SetMylist_Ctable4(Tables[4]);
-    Z.SetMylist_Ctable5(Tables[5]);
-  }
+  BoundsTest() { test::SetTableLists(Z, Tables); }
   void SetParams(std::initializer_list<std::pair<int, std::string>> values, uint8_t fill = 0) {
     const TParamBlock block = test::Params(values, fill);
     Z.SetParamBlock(&block);

@@ -18,13 +18,7 @@ struct DispatchFixture : test::Fixture {
     for (int k = 0; k < 6; ++k) {
       Lists[k].Add(test::Item().Row(std::to_string(11 + k)).Cols("A", "B").Mark(1, "1", "Z"));
     }
-    TAutoZalto& g = *Generator;
-    g.SetMylist_Mtable(Lists[0]);
-    g.SetMylist_Ctable1(Lists[1]);
-    g.SetMylist_Ctable2(Lists[2]);
-    g.SetMylist_Ctable3(Lists[3]);
-    g.SetMylist_Ctable4(Lists[4]);
-    g.SetMylist_Ctable5(Lists[5]);
+    test::SetTableLists(*Generator, Lists);
   }
   // The sheet on which table k (1..6) was cleared, or "none".
   std::string ClearedSheet(int k) const {

@@ -18,24 +18,12 @@ namespace {
 using rtl::Extended;
 using zalto::test::SeedForReal;
 using zalto::test::SeedScope;
+using zalto::test::BitsOf;
+using zalto::test::SameBits;
+using zalto::test::XBits;
 
 const Extended kInf = std::numeric_limits<Extended>::infinity();
 const Extended kNan = std::numeric_limits<Extended>::quiet_NaN();
-
-struct XBits {
-  uint64_t Mantissa;
-  uint16_t SignExp;
-};
-XBits BitsOf(Extended x) {
-  XBits b{};
-  std::memcpy(&b.Mantissa, &x, 8);
-  std::memcpy(&b.SignExp, reinterpret_cast<const char*>(&x) + 8, 2);
-  return b;
-}
-bool SameBits(Extended a, Extended b) {
-  const XBits x = BitsOf(a), y = BitsOf(b);
-  return x.Mantissa == y.Mantissa && x.SignExp == y.SignExp;
-}
 
 // What an operation did: a value, or one of the three errors.
 enum class TOutcome { Value, InvalidOp, ZeroDivide, Overflow };

@@ -30,22 +30,11 @@ namespace {
 
 using rtl::Extended;
 using zalto::test::SeparatorScope;
+using zalto::test::BitsOf;
 
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-// The bits of an extended value (64-bit significand and 16-bit sign and exponent).
-struct XBits {
-  uint64_t Mantissa;
-  uint16_t SignExp;
-  bool operator==(const XBits& o) const { return Mantissa == o.Mantissa && SignExp == o.SignExp; }
-};
-XBits BitsOf(Extended x) {
-  XBits b{};
-  std::memcpy(&b.Mantissa, &x, 8);
-  std::memcpy(&b.SignExp, reinterpret_cast<const char*>(&x) + 8, 2);
-  return b;
-}
 uint64_t BitsOfDouble(double d) {
   uint64_t u;
   std::memcpy(&u, &d, 8);

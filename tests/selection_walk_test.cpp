@@ -11,6 +11,7 @@
 
 using namespace zalto;
 using rtl::Extended;
+using test::SameBits;
 
 namespace {
 
@@ -81,7 +82,6 @@ double SteppedWindow(double v, double bound, bool up, uint64_t from, uint64_t to
   return NAN;
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
