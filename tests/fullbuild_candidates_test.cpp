@@ -15,14 +15,6 @@ namespace {
 
 std::set<CellAt> AsSet(const std::vector<CellAt>& cells) { return {cells.begin(), cells.end()}; }
 
-// The cells of columns C1..C2 and rows R1..R2 of sheet 0, row by row.
-std::vector<CellAt> Block(int32_t c1, int32_t c2, int32_t r1, int32_t r2) {
-  std::vector<CellAt> cells;
-  for (int32_t r = r1; r <= r2; ++r)
-    for (int32_t c = c1; c <= c2; ++c) cells.push_back(CellAt{c, r, 0});
-  return cells;
-}
-
 // Checks the cells of a build against the expected fill: every value inside the write range is
 // written, a marked pick has the mark style, an unmarked pick no style of the build, every
 // other cell the normal style; and the random state ends where the expected draws end.

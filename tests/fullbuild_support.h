@@ -53,6 +53,19 @@ struct CellAt {
   }
 };
 
+// The cells of columns C1..C2 and rows R1..R2 of a sheet, row by row.
+inline std::vector<CellAt> Block(int32_t c1, int32_t c2, int32_t r1, int32_t r2, int32_t sheet = 0) {
+  std::vector<CellAt> cells;
+  for (int32_t r = r1; r <= r2; ++r)
+    for (int32_t c = c1; c <= c2; ++c) cells.push_back(CellAt{c, r, sheet});
+  return cells;
+}
+
+inline std::vector<CellAt> Join(std::vector<CellAt> a, const std::vector<CellAt>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 // One logged control call: its operation, its leading integer arguments and its text argument.
 struct Call {
   std::string Op;
