@@ -101,5 +101,39 @@ int main() {
     std::printf("build ended with %s: %s\n", e.ClassName(), e.Message().c_str());
   }
   for (int32_t s = 0; s < workbook->SheetCount(); ++s) PrintSheet(*workbook, s, 5);
+
+  // A selection fill: columns C..E of the continuation table's item, on its sheet.
+  std::printf("\nSelection fill of columns C..E, row 5 of the continuation table\n");
+  workbook->SetCurrentSheet(contSheet);
+  z.SetBuildStyle(generator, 1);
+  z.SetSelStartR(generator, 5);
+  z.SetSelEndR(generator, 5);
+  z.SetSelStartC(generator, 3);
+  z.SetSelEndC(generator, 5);
+  try {
+    z.Build(generator);
+  } catch (const rtl::Exception& e) {
+    std::printf("selection fill ended with %s: %s\n", e.ClassName(), e.Message().c_str());
+  }
+  PrintSheet(*workbook, contSheet, 5);
+
+  // A rated form: design values in columns B..D, some measured values already entered.
+  MemoryCell* form = new MemoryCell();
+  const int32_t formSheet = form->AddSheet("form");
+  form->PutText(1, 1, formSheet, "fhcell");
+  const char* design[4][3] = {{"100", "20", "30"}, {"250", "", "45"}, {"80", "12", ""}, {"", "", ""}};
+  for (int r = 0; r < 4; ++r)
+    for (int g = 0; g < 3; ++g) form->PutText(2 + g, 8 + r, formSheet, design[r][g]);
+  form->PutText(5, 8, formSheet, "104");
+  form->PutText(6, 8, formSheet, "230");  // beyond the upper limit: counted as a failure
+  form->PutText(10, 9, formSheet, "33");
+  z.Setcell1(generator, form);
+  std::printf("\nRated form (cell A1 reads \"fhcell\"; C36 holds the verdict, C37 the pass rate)\n");
+  try {
+    z.Build(generator);
+  } catch (const rtl::Exception& e) {
+    std::printf("rated form ended with %s: %s\n", e.ClassName(), e.Message().c_str());
+  }
+  PrintSheet(*form, formSheet, 0);
   return 0;
 }

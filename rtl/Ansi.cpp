@@ -18,7 +18,11 @@ namespace {
 #if defined(_WIN32)
 unsigned gCodePage = CP_ACP;
 #else
-std::string gCodePage = "GBK";
+// Constructed on first use, so a static initialiser elsewhere may already set it.
+std::string& CodePageName() {
+  static std::string name = "GBK";
+  return name;
+}
 
 // Converts with iconv; a character without a mapping becomes '?' (one per input unit it spans).
 std::string IconvConvert(const char* to, const char* from, const char* data, size_t size,
@@ -58,7 +62,7 @@ void SetAnsiCodePage(const std::string& name) {
   else if (name.empty() || name == "ACP") gCodePage = CP_ACP;
   else gCodePage = static_cast<unsigned>(std::stoul(name));
 #else
-  gCodePage = name;
+  CodePageName() = name;
 #endif
 }
 
@@ -74,7 +78,7 @@ std::string Utf16ToAnsi(const std::u16string& text) {
                         nullptr);
   return out;
 #else
-  return IconvConvert(gCodePage.c_str(), "UTF-16LE", reinterpret_cast<const char*>(text.data()),
+  return IconvConvert(CodePageName().c_str(), "UTF-16LE", reinterpret_cast<const char*>(text.data()),
                       text.size() * 2, 2, "?");
 #endif
 }
@@ -90,7 +94,7 @@ std::u16string AnsiToUtf16(const std::string& text) {
                         reinterpret_cast<wchar_t*>(&out[0]), n);
   return out;
 #else
-  const std::string bytes = IconvConvert("UTF-16LE", gCodePage.c_str(), text.data(), text.size(),
+  const std::string bytes = IconvConvert("UTF-16LE", CodePageName().c_str(), text.data(), text.size(),
                                          1, std::string("?\0", 2));
   std::u16string out(bytes.size() / 2, u'\0');
   for (size_t i = 0; i < out.size(); ++i)

@@ -1,20 +1,292 @@
-// Placeholder: real <-> text conversions arrive with the platform layer's conversions.
+// Real <-> text conversions of the run-time library (the Overview's "real to text", "text to
+// real", the "%f" of the division message, the "0.00" percentage format, rounding to n decimals).
+//
+// Everything is done here in extended precision (long double, x87) with the library's own power
+// of ten (ScalePow10); no printf/strtod is used, so the i686 Windows build (whose C runtime treats
+// long double as double) gives the same bits as the native one.
+#include <cmath>
+#include <cstdint>
+#include <string>
+
 #include "rtl/SysUtils.h"
 
 namespace rtl {
 
 namespace {
-[[noreturn]] void Missing() { throw Exception("not implemented"); }
+
+constexpr Extended k1E17 = 1e17L;
+constexpr Extended k1E18 = 1e18L;
+constexpr int kAllDecimals = 9999;
+
+// floor(a / 65536) for a signed a (an arithmetic shift).
+int FloorDiv65536(int64_t a) { return static_cast<int>(a >= 0 ? a / 65536 : -((-a + 65535) / 65536)); }
+
+// The magnitude A (finite, not zero) scaled by 10^(18 - E) and rounded to an integer, ties to
+// even. Every intermediate stays far inside the extended range, so nothing can raise.
+Extended Scaled(Extended a, int e) { return std::nearbyint(ScalePow10(a, 18 - e)); }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The digit at position I of the digit string, or '0' past its end (the class library's
+// GetDigit).
+char DigitAt(const std::string& digits, size_t i) { return i < digits.size() ? digits[i] : '0'; }
+
+// The special values' texts; empty for a finite value.
+std::string SpecialText(const TFloatDecimal& d) {
+  switch (d.Kind) {
+    case TFloatDecimal::TKind::Nan: return "NAN";
+    case TFloatDecimal::TKind::PlusInf: return "INF";
+    case TFloatDecimal::TKind::MinusInf: return "-INF";
+    case TFloatDecimal::TKind::Finite: break;
+  }
+  return std::string();
+}
+
+// The real-to-text layout of a finite decimal (the class library's general format) with
+// Precision significant digits as the limit of fixed notation.
+std::string GeneralText(const TFloatDecimal& d, int precision) {
+  const char sep = DecimalSeparator();
+  std::string s;
+  if (d.Negative) s += '-';
+  const int e = d.Exponent;
+  if (e > precision || e < -3) {
+    // Exponent form: the first digit, the separator and the remaining digits if any, "E",
+    // "-" for a negative exponent, the exponent E - 1 without leading zeros.
+    s += DigitAt(d.Digits, 0);
+    if (d.Digits.size() > 1) {
+      s += sep;
+      s.append(d.Digits, 1, std::string::npos);
+    }
+    s += 'E';
+    int x = d.Digits.empty() ? 0 : e - 1;
+    if (x < 0) {
+      s += '-';
+      x = -x;
+    }
+    s += std::to_string(x);
+  } else if (e <= 0) {
+    s += '0';
+    if (!d.Digits.empty()) {
+      s += sep;
+      s.append(static_cast<size_t>(-e), '0');
+      s += d.Digits;
+    }
+  } else {
+    for (int i = 0; i < e; ++i) s += DigitAt(d.Digits, static_cast<size_t>(i));
+    if (d.Digits.size() > static_cast<size_t>(e)) {
+      s += sep;
+      s.append(d.Digits, static_cast<size_t>(e), std::string::npos);
+    }
+  }
+  return s;
+}
+
+// Fixed notation with exactly two decimals of a finite decimal formed with Decimals = 2 (the
+// class library's fixed format, also what the "0.00" pattern writes): the integer digits (at
+// least "0"), the separator, two decimals; "-" when the decimal is negative (never when every
+// written digit is 0: such a decimal has lost its sign).
+std::string Fixed2Text(const TFloatDecimal& d) {
+  std::string s;
+  if (d.Negative) s += '-';
+  const int e = d.Exponent;
+  size_t next = 0;
+  if (e <= 0) {
+    s += '0';
+  } else {
+    for (int i = 0; i < e; ++i) s += DigitAt(d.Digits, next++);
+  }
+  s += DecimalSeparator();
+  int remaining = 2;
+  for (int z = e; z < 0 && remaining > 0; ++z, --remaining) s += '0';
+  for (; remaining > 0; --remaining) s += DigitAt(d.Digits, next++);
+  return s;
+}
+
 }  // namespace
 
-TFloatDecimal FloatToDecimal(Extended, int) { Missing(); }
-std::string FloatToStr(Extended) { Missing(); }
-std::string FloatToStrPrec(Extended, int) { Missing(); }
-std::string FormatFixed2(Extended) { Missing(); }
-std::string FormatFloat00(Extended) { Missing(); }
-bool TryStrToFloat(const std::string&, Extended&) { Missing(); }
-Extended StrToFloat(const std::string&) { Missing(); }
-double StrToFloatDef(const std::string&, double) { Missing(); }
-double RoundToDecimals(double, int32_t) { Missing(); }
+TFloatDecimal FloatToDecimal(Extended value, int precision, int decimals) {
+  TFloatDecimal d;
+  if (std::isnan(value)) {
+    d.Kind = TFloatDecimal::TKind::Nan;
+    return d;
+  }
+  if (std::isinf(value)) {
+    d.Kind = value < 0 ? TFloatDecimal::TKind::MinusInf : TFloatDecimal::TKind::PlusInf;
+    d.Negative = value < 0;
+    return d;
+  }
+  if (value == 0) return d;  // also -0: "0", no sign
+  if (precision < 1) precision = 1;
+  if (precision > 18) precision = 18;
+
+  const Extended a = std::fabs(value);
+  // The decimal exponent estimated from the binary one as the class library does it
+  // (floor(b * 19728 / 65536) + 1, 19728 / 65536 just below log10(2)), so that the scaled
+  // value takes the same path, divided by ten or not, as there.
+  int e = FloorDiv65536(static_cast<int64_t>(std::ilogb(a)) * 19728) + 1;
+  Extended s = Scaled(a, e);
+  if (s < k1E17) {
+    // The estimate can be one too high for a few binary exponents below -680 (about 1E-205
+    // and smaller): scale once more so the integer has 18 digits as the Overview requires.
+    --e;
+    s = Scaled(a, e);
+  }
+  if (s >= k1E18) {
+    s = std::nearbyint(s / 10);  // a 19-digit result: divided by ten and rounded again
+    ++e;
+  }
+  uint64_t n = static_cast<uint64_t>(s);
+  std::string digits(18, '0');
+  for (int i = 17; i >= 0; --i) {
+    digits[static_cast<size_t>(i)] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+
+  d.Negative = value < 0;
+  // Cut position: Exponent + Decimals digits, at most Precision.
+  const int64_t cut64 = static_cast<int64_t>(e) + decimals;
+  if (cut64 < 0) {
+    // Nothing survives the cut: zero, without sign.
+    d.Negative = false;
+    d.Exponent = 0;
+    return d;
+  }
+  const size_t cut = static_cast<size_t>(cut64 < precision ? cut64 : precision);
+  if (cut < 18 && digits[cut] >= '5') {
+    // Round up: a carry runs through the 9s; out of the first digit it gives "1", E + 1.
+    size_t i = cut;
+    digits.resize(i);
+    while (true) {
+      if (i == 0) {
+        digits = "1";
+        ++e;
+        break;
+      }
+      --i;
+      if (digits[i] == '9') {
+        digits.resize(i);
+      } else {
+        ++digits[i];
+        break;
+      }
+    }
+  } else {
+    if (cut < 18) digits.resize(cut);
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    if (digits.empty()) d.Negative = false;  // every kept digit was 0: no sign
+  }
+  d.Exponent = e;
+  d.Digits = digits;
+  return d;
+}
+
+TFloatDecimal FloatToDecimal(Extended value, int precision) {
+  return FloatToDecimal(value, precision, kAllDecimals);
+}
+
+std::string FloatToStrPrec(Extended value, int precision) {
+  if (precision < 2) precision = 2;
+  if (precision > 18) precision = 18;
+  const TFloatDecimal d = FloatToDecimal(value, precision, kAllDecimals);
+  if (d.Kind != TFloatDecimal::TKind::Finite) return SpecialText(d);
+  return GeneralText(d, precision);
+}
+
+std::string FloatToStr(Extended value) { return FloatToStrPrec(value, 15); }
+
+std::string FormatFixed2(Extended value) {
+  const TFloatDecimal d = FloatToDecimal(value, 18, 2);
+  if (d.Kind != TFloatDecimal::TKind::Finite) return SpecialText(d);
+  // 10^18 and more: the real-to-text notation of the same digits, 18 as the fixed limit.
+  if (d.Exponent > 18) return GeneralText(d, 18);
+  return Fixed2Text(d);
+}
+
+std::string FormatFloat00(Extended value) {
+  const TFloatDecimal d = FloatToDecimal(value, 18, 2);
+  // Special values and 10^18 and more: the pattern gives way to the plain real-to-text form.
+  if (d.Kind != TFloatDecimal::TKind::Finite || d.Exponent > 18) return FloatToStr(value);
+  return Fixed2Text(d);
+}
+
+bool TryStrToFloat(const std::string& text, Extended& value) {
+  const char sep = DecimalSeparator();
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  const size_t start = i;
+  Extended a = 0;
+  while (i < n && IsDigit(text[i])) {
+    a = a * 10 + static_cast<Extended>(text[i] - '0');
+    ++i;
+  }
+  int64_t fractionDigits = 0;
+  if (i < n && text[i] == sep) {
+    ++i;
+    while (i < n && IsDigit(text[i])) {
+      a = a * 10 + static_cast<Extended>(text[i] - '0');
+      ++i;
+      ++fractionDigits;
+    }
+  }
+  if (i == start) return false;  // neither a digit nor the separator
+  int64_t exponent = 0;
+  if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    bool expNegative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+      expNegative = text[i] == '-';
+      ++i;
+    }
+    // Digits are read while the exponent stays below 500; a further digit is left unread and
+    // so makes the text invalid.
+    while (i < n && IsDigit(text[i])) {
+      exponent = exponent * 10 + (text[i] - '0');
+      ++i;
+      if (exponent >= 500) break;
+    }
+    if (expNegative) exponent = -exponent;
+  }
+  while (i < n && text[i] == ' ') ++i;
+  if (i != n) return false;
+
+  // An overflow while accumulating leaves infinity, which the conversion reports as invalid.
+  if (!std::isfinite(a)) return false;
+  int64_t d = exponent - fractionDigits;
+  if (d < -6000) d = -6000;  // 10^-n for n >= 5120 is 0 anyway
+  Extended r;
+  try {
+    r = ScalePow10(a, static_cast<int32_t>(d));
+  } catch (const Exception&) {
+    return false;
+  }
+  if (!std::isfinite(r)) return false;
+  value = negative ? -r : r;
+  return true;
+}
+
+Extended StrToFloat(const std::string& text) {
+  Extended value = 0;
+  if (!TryStrToFloat(text, value)) RaiseInvalidFloat(text);
+  return value;
+}
+
+double StrToFloatDef(const std::string& text, double defaultValue) {
+  Extended value = 0;
+  if (!TryStrToFloat(text, value)) return defaultValue;
+  return ToDouble(value);
+}
+
+double RoundToDecimals(double value, int32_t n) {
+  // F: 10^-n formed in extended, stored as a double.
+  const double f = ToDouble(IntPower(10, static_cast<int32_t>(0u - static_cast<uint32_t>(n))));
+  const int64_t q = Round(XDiv(value, f));
+  return ToDouble(XMul(static_cast<Extended>(q), f));
+}
 
 }  // namespace rtl

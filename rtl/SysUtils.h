@@ -14,6 +14,11 @@ namespace rtl {
 // The user's decimal separator, read once when the library is loaded. Tests may override it.
 char DecimalSeparator();
 void SetDecimalSeparator(char separator);
+// Reads the user's setting now, as the library does once at load: natively the radix
+// character of the LC_NUMERIC category the environment selects (LC_ALL, LC_NUMERIC, LANG),
+// "." when that locale cannot be loaded or its separator is not a single byte; on Windows the
+// user default locale's LOCALE_SDECIMAL when it is one character, else ".".
+char ReadUserDecimalSeparator();
 
 // ---- Decimal digits of a real -------------------------------------------------------------
 // The magnitude of V scaled, in extended, to an integer of 18 digits (rounded to nearest, ties
@@ -29,6 +34,11 @@ struct TFloatDecimal {
   std::string Digits;  // '0'..'9', no trailing zeros; empty for zero
 };
 TFloatDecimal FloatToDecimal(Extended value, int precision);
+// The same with a cut after Decimals decimals as well (the class library's fixed formats): the
+// digits are rounded at position min(Exponent + Decimals, Precision); when that position lies
+// before the first digit the result is zero. A result whose kept digits are all 0 has no digits
+// and is not negative. FloatToDecimal(v, p) is FloatToDecimal(v, p, 9999).
+TFloatDecimal FloatToDecimal(Extended value, int precision, int decimals);
 
 // ---- Real to text ---------------------------------------------------------------------------
 // 15 significant digits, fixed notation for -3 <= E <= 15, otherwise exponent form ("1.5E-5",

@@ -16,6 +16,11 @@ namespace zalto::test {
 
 // One expression group, pieces in storage order.
 struct Group {
+  Group(std::string head = "", std::string op1 = "", std::string op2 = "", std::string op3 = "",
+        std::string paramIndex1 = "", std::string paramIndex2 = "", std::string constant = "")
+      : Head(std::move(head)), Op1(std::move(op1)), Op2(std::move(op2)), Op3(std::move(op3)),
+        ParamIndex1(std::move(paramIndex1)), ParamIndex2(std::move(paramIndex2)),
+        Constant(std::move(constant)) {}
   std::string Head, Op1, Op2, Op3, ParamIndex1, ParamIndex2, Constant;
   void StoreInto(TExprGroup& g) const {
     g.Head.Assign(Head);
@@ -88,7 +93,7 @@ public:
     FPointers.push_back(nullptr);
     Sync();
   }
-  TCheckItem& operator[](size_t i) { return *static_cast<TCheckItem*>(FPointers[i]); }
+  TCheckItem& operator[](int i) { return *static_cast<TCheckItem*>(FPointers[static_cast<size_t>(i)]); }
   TList* List() { return &FList; }
   operator TList*() { return &FList; }  // NOLINT
 
@@ -144,10 +149,13 @@ inline uint32_t SeedForReal(double r) {
   return (next - 1u) * inv;
 }
 
+// A new generator. Like every generator it is never freed (the leak checker is told so).
+__attribute__((noinline)) inline TAutoZalto* NewGenerator() { return new TAutoZalto(nullptr); }
+
 // A generator working on its own in-memory workbook.
 struct Fixture {
   MemoryCell* Cell = new MemoryCell();
-  TAutoZalto* Generator = new TAutoZalto(nullptr);
+  TAutoZalto* Generator = NewGenerator();
   Fixture() { Generator->Setcell1(Cell); }
   ~Fixture() { delete Cell; }
   Fixture(const Fixture&) = delete;
