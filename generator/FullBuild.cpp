@@ -232,9 +232,7 @@ private:
         rtl::TryStrToInt(rowText, firstRow)) {
       // A bad first row ends the build at the first row draw; nothing to count then.
       countFree = true;
-      for (size_t k = 0; k < FUsedCols.size(); ++k)
-        if (InRange(FUsedCols[k], place.U, colRange) && InRange(FUsedRows[k], firstRow, rowRange))
-          ++usedInRange;
+      usedInRange = CountUsedPairs(place.U, colRange, firstRow, rowRange, choices);
     }
 
     for (int32_t t = 0; t < trials; ++t) {
@@ -277,6 +275,25 @@ private:
       FUsedPairs.insert(PairKey(col, row));
       ++usedInRange;
     }
+  }
+
+  // The used pairs among the Choices pairs that draws with ColRange and RowRange can give from
+  // (U, FirstRow): by looking up each such pair, or by going through the used pairs, whichever
+  // is shorter.
+  uint64_t CountUsedPairs(int32_t u, uint32_t colRange, int32_t firstRow, uint32_t rowRange,
+                          uint64_t choices) const {
+    uint64_t used = 0;
+    if (choices <= FUsedCols.size()) {
+      const uint32_t cols = colRange == 0 ? 1u : colRange;
+      const uint32_t rows = rowRange == 0 ? 1u : rowRange;
+      for (uint32_t a = 0; a < cols; ++a)
+        for (uint32_t b = 0; b < rows; ++b)
+          used += FUsedPairs.count(PairKey(WrapAdd(u, a), WrapAdd(firstRow, b)));
+    } else {
+      for (size_t k = 0; k < FUsedCols.size(); ++k)
+        if (InRange(FUsedCols[k], u, colRange) && InRange(FUsedRows[k], firstRow, rowRange)) ++used;
+    }
+    return used;
   }
 
   // Whether Value is First plus an offset that a draw with Range can give.
