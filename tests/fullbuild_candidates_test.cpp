@@ -24,7 +24,9 @@ void ExpectCells(const MemoryCell& cell, const ExpectedFill& fill, const Replay&
   for (const auto& [at, x] : fill.Values) last[at] = x;
   for (const auto& [at, x] : last) {
     SCOPED_TRACE(std::to_string(at.Col) + "," + std::to_string(at.Row) + "," + std::to_string(at.Sheet));
-    if (x >= -999999 && x <= 999999) EXPECT_EQ(cell.CellNumber(at.Col, at.Row, at.Sheet), x);
+    if (x >= -999999 && x <= 999999) {
+      EXPECT_EQ(cell.CellNumber(at.Col, at.Row, at.Sheet), x);
+    }
     if (fill.Marked.count(at) != 0)
       EXPECT_EQ(cell.CellStyle(at.Col, at.Row, at.Sheet), (std::vector<int32_t>{kMarkStyle, 2, 2, 2}));
     else if (picks.count(at) != 0)

@@ -140,7 +140,9 @@ TEST(FullBuildPrepare, DuplicateItemsAreBuiltOnce) {
     // A duplicate is not prepared in either pass: its first cell is not read again.
     EXPECT_EQ(s.Cell->CountCalls("GetCellKind"), c.Written.size() == 2 ? 2 : 4);
     // The first item's values (1..2) stay unless the second item wrote its own.
-    if (c.Written.size() == 2) EXPECT_LT(s.Cell->CellNumber(1, 5, 0), 3);
+    if (c.Written.size() == 2) {
+      EXPECT_LT(s.Cell->CellNumber(1, 5, 0), 3);
+    }
   }
 }
 
