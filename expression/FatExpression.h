@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace zalto {
 
 class TFatExpression;
+class TFunction;
 
 enum TEvaluateOrder : uint8_t { eoInternalFirst = 0, eoEventFirst = 1 };
 
@@ -49,6 +51,8 @@ public:
 
 private:
   void Evaluate();
+  // A new function for the first line of Functions whose name matches, or none.
+  std::unique_ptr<TFunction> FindFunction(const std::string& name);
 
   std::string FText;
   std::string FInfo;
@@ -57,6 +61,7 @@ private:
   TOnVariable FOnVariable;
   double FValue = 0;
   std::vector<std::string> FFunctions;
+  int32_t FCallDepth = 0;  // user function calls in progress
   friend class TFunction;
 };
 

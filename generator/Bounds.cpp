@@ -1,15 +1,149 @@
-// Placeholder until the tolerance bounds land.
+// Tolerance bounds: the four expression groups of an item turned into numbers, and the small
+// item accessors of the full build. All of them find the item afresh in the host's list by
+// table number and index and work on the host's record itself.
+#include <string>
+
 #include "generator/CreateNum.h"
+#include "rtl/SysUtils.h"
 
 namespace zalto {
 
-double TAutoZalto::EvalLowerLimit(int32_t, int32_t) { throw rtl::Exception("not implemented"); }
-double TAutoZalto::EvalUpperLimit(int32_t, int32_t) { throw rtl::Exception("not implemented"); }
-double TAutoZalto::EvalUpperBound(int32_t, int32_t) { throw rtl::Exception("not implemented"); }
-double TAutoZalto::EvalLowerBound(int32_t, int32_t) { throw rtl::Exception("not implemented"); }
-bool TAutoZalto::IsNotBasicItem(int32_t, int32_t) { throw rtl::Exception("not implemented"); }
-uint8_t TAutoZalto::ItemExcludeFlag(int32_t, int32_t) { throw rtl::Exception("not implemented"); }
-double TAutoZalto::GetItemValueA(int32_t, int32_t) { throw rtl::Exception("not implemented"); }
-double TAutoZalto::GetItemFactor(int32_t, int32_t) { throw rtl::Exception("not implemented"); }
+namespace {
+
+// Clamp of a group without one, and the value of an evaluation that failed.
+constexpr double kLowerSentinel = -9999999999.0;
+constexpr double kUpperSentinel = 9999999999.0;
+// An absent lower limit or lower bound of a continuation table.
+constexpr double kAbsentLowerContinuation = -999999999.0;
+
+constexpr int kParamCount = 9;
+
+bool KnownTable(int32_t tableNo) { return tableNo >= 1 && tableNo <= 6; }
+
+// The host's record Index of table TableNo (1..6); an index outside the list raises the list's
+// index error. Null for any other table number: nothing is read.
+TCheckItem* SelectItem(const TAutoZalto& z, int32_t index, int32_t tableNo) {
+  if (!KnownTable(tableNo)) return nullptr;
+  return ListItem(z.TableList(tableNo), index);
+}
+
+// How one of the four evaluations treats its group.
+struct TGroupRule {
+  TExprGroup TCheckItem::*Group;
+  TExprGroup TCheckItem::*HeadSource;  // the limit whose Head an empty bound takes; or null
+  bool Lower;
+};
+
+// Appends the parameter text that an index text names. An empty index adds nothing; a
+// malformed one raises the conversion error. An index that names none of the nine parameter
+// texts (0, 10, -1, ...) adds nothing either, as a parameter with an empty text does: only the
+// nine texts are ever read.
+void AppendParam(std::string& text, const TText<3>& indexText, const std::string (&params)[kParamCount]) {
+  if (indexText.Empty()) return;
+  const int32_t k = rtl::StrToInt(indexText.Str());
+  if (k >= 1 && k <= kParamCount) text += params[k - 1];
+}
+
+double EvaluateGroup(TAutoZalto& z, int32_t index, int32_t tableNo, const TGroupRule& rule) {
+  // The parameter texts are read afresh at every evaluation.
+  std::string params[kParamCount];
+  for (int k = 1; k <= kParamCount; ++k) params[k - 1] = z.ParamBlock().ParamValue(k).Str();
+
+  TCheckItem* item = SelectItem(z, index, tableNo);
+  if (item == nullptr) return 0;
+  TExprGroup& group = item->*rule.Group;
+
+  // An empty bound takes the Head of its limit, in the host's record, for good.
+  if (rule.HeadSource != nullptr && group.Head.Empty()) {
+    const TText<10>& sourceHead = (item->*rule.HeadSource).Head;
+    if (!sourceHead.Empty()) group.Head.Assign(sourceHead.View());
+  }
+
+  if (group.Head.Empty()) return rule.Lower && tableNo != 1 ? kAbsentLowerContinuation : 0;
+
+  // "clamp,expression" or just the expression. The clamp conversion is not protected.
+  const double sentinel = rule.Lower ? kLowerSentinel : kUpperSentinel;
+  const std::string head = group.Head.Str();
+  double clamp = sentinel;
+  std::string text;
+  const size_t comma = head.find(',');
+  if (comma != std::string::npos) {
+    clamp = rtl::ToDouble(rtl::StrToFloat(head.substr(0, comma)));
+    text = head.substr(comma + 1);
+  } else {
+    text = head;
+  }
+
+  text += group.Op1.Str();
+  AppendParam(text, group.ParamIndex1, params);
+  text += group.Op2.Str();
+  text += group.Constant.Str();
+  text += group.Op3.Str();
+  AppendParam(text, group.ParamIndex2, params);
+
+  // Only setting the text and reading the value are guarded: whatever they raise gives the
+  // sentinel.
+  double value;
+  try {
+    TFatExpression* expression = z.Expression();
+    expression->SetText(text + "+0");
+    value = expression->Value();
+  } catch (...) {
+    value = sentinel;
+  }
+
+  if (rule.Lower) return clamp > value ? clamp : value;
+  return clamp < value ? clamp : value;
+}
+
+const TGroupRule kLowerLimitRule{&TCheckItem::LowerLimit, nullptr, true};
+const TGroupRule kUpperLimitRule{&TCheckItem::UpperLimit, nullptr, false};
+const TGroupRule kUpperBoundRule{&TCheckItem::UpperBound, &TCheckItem::UpperLimit, false};
+const TGroupRule kLowerBoundRule{&TCheckItem::LowerBound, &TCheckItem::LowerLimit, true};
+
+}  // namespace
+
+double TAutoZalto::EvalLowerLimit(int32_t index, int32_t tableNo) {
+  return EvaluateGroup(*this, index, tableNo, kLowerLimitRule);
+}
+
+double TAutoZalto::EvalUpperLimit(int32_t index, int32_t tableNo) {
+  return EvaluateGroup(*this, index, tableNo, kUpperLimitRule);
+}
+
+double TAutoZalto::EvalUpperBound(int32_t index, int32_t tableNo) {
+  return EvaluateGroup(*this, index, tableNo, kUpperBoundRule);
+}
+
+double TAutoZalto::EvalLowerBound(int32_t index, int32_t tableNo) {
+  return EvaluateGroup(*this, index, tableNo, kLowerBoundRule);
+}
+
+// No caller passes a table number outside 1..6; such a number reads nothing and answers
+// "not a basic item".
+bool TAutoZalto::IsNotBasicItem(int32_t index, int32_t tableNo) {
+  const TCheckItem* item = SelectItem(*this, index, tableNo);
+  if (item == nullptr) return true;
+  return !item->Kind.Equals(kBasicItemKind);
+}
+
+// A table number outside 1..6 reads nothing and answers 0 (not excluded).
+uint8_t TAutoZalto::ItemExcludeFlag(int32_t index, int32_t tableNo) {
+  const TCheckItem* item = SelectItem(*this, index, tableNo);
+  if (item == nullptr) return 0;
+  return item->Excluded;
+}
+
+double TAutoZalto::GetItemValueA(int32_t index, int32_t tableNo) {
+  const TCheckItem* item = SelectItem(*this, index, tableNo);
+  if (item == nullptr) return 0;
+  return rtl::ToDouble(rtl::StrToFloat(item->ValueA.Str()));
+}
+
+double TAutoZalto::GetItemFactor(int32_t index, int32_t tableNo) {
+  const TCheckItem* item = SelectItem(*this, index, tableNo);
+  if (item == nullptr) return 0;
+  return rtl::ToDouble(rtl::StrToFloat(item->Factor.Str()));
+}
 
 }  // namespace zalto

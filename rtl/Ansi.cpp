@@ -38,9 +38,10 @@ std::string IconvConvert(const char* to, const char* from, const char* data, siz
     char* outPtr = &buffer[0];
     size_t outLeft = buffer.size();
     const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    const int err = errno;  // before anything else can change it
     out.append(buffer.data(), buffer.size() - outLeft);
     if (rc == static_cast<size_t>(-1)) {
-      if (errno == E2BIG) continue;
+      if (err == E2BIG) continue;
       // Invalid or incomplete input: replace one unit and go on.
       const size_t skip = inLeft < unit ? inLeft : unit;
       in += skip;

@@ -1,5 +1,5 @@
-// Real <-> text conversions of the run-time library (the Overview's "real to text", "text to
-// real", the "%f" of the division message, the "0.00" percentage format, rounding to n decimals).
+// Real <-> text conversions of the run-time library: real to text, text to real, the "%f" of the
+// evaluator's division message, the "0.00" percentage format and rounding to n decimals.
 //
 // Everything is done here in extended precision (long double, x87) with the library's own power
 // of ten (ScalePow10); no printf/strtod is used, so the i686 Windows build (whose C runtime treats
@@ -27,8 +27,7 @@ Extended Scaled(Extended a, int e) { return std::nearbyint(ScalePow10(a, 18 - e)
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The digit at position I of the digit string, or '0' past its end (the class library's
-// GetDigit).
+// The digit at position I of the digit string, or '0' past its end.
 char DigitAt(const std::string& digits, size_t i) { return i < digits.size() ? digits[i] : '0'; }
 
 // The special values' texts; empty for a finite value.
@@ -42,8 +41,8 @@ std::string SpecialText(const TFloatDecimal& d) {
   return std::string();
 }
 
-// The real-to-text layout of a finite decimal (the class library's general format) with
-// Precision significant digits as the limit of fixed notation.
+// The real-to-text layout of a finite decimal (the general format) with Precision significant
+// digits as the limit of fixed notation.
 std::string GeneralText(const TFloatDecimal& d, int precision) {
   const char sep = DecimalSeparator();
   std::string s;
@@ -82,7 +81,7 @@ std::string GeneralText(const TFloatDecimal& d, int precision) {
 }
 
 // Fixed notation with exactly two decimals of a finite decimal formed with Decimals = 2 (the
-// class library's fixed format, also what the "0.00" pattern writes): the integer digits (at
+// fixed format, also what the "0.00" pattern writes): the integer digits (at
 // least "0"), the separator, two decimals; "-" when the decimal is negative (never when every
 // written digit is 0: such a decimal has lost its sign).
 std::string Fixed2Text(const TFloatDecimal& d) {
@@ -120,14 +119,14 @@ TFloatDecimal FloatToDecimal(Extended value, int precision, int decimals) {
   if (precision > 18) precision = 18;
 
   const Extended a = std::fabs(value);
-  // The decimal exponent estimated from the binary one as the class library does it
-  // (floor(b * 19728 / 65536) + 1, 19728 / 65536 just below log10(2)), so that the scaled
-  // value takes the same path, divided by ten or not, as there.
+  // The decimal exponent estimated from the binary one (floor(b * 19728 / 65536) + 1,
+  // 19728 / 65536 just below log10(2)); the estimate decides which values reach 19 digits and
+  // take the path that divides by ten and rounds again.
   int e = FloorDiv65536(static_cast<int64_t>(std::ilogb(a)) * 19728) + 1;
   Extended s = Scaled(a, e);
   if (s < k1E17) {
     // The estimate can be one too high for a few binary exponents below -680 (about 1E-205
-    // and smaller): scale once more so the integer has 18 digits as the Overview requires.
+    // and smaller): scale once more so the integer has 18 digits.
     --e;
     s = Scaled(a, e);
   }

@@ -12,8 +12,8 @@ namespace rtl {
 
 char ReadUserDecimalSeparator() {
 #if defined(_WIN32)
-  // As the class library reads a one-character setting: a buffer of two characters, so a longer
-  // setting fails and the default "." stands.
+  // A one-character setting read into a buffer of two characters, so a longer setting fails and
+  // the default "." stands.
   char buffer[2] = {0, 0};
   if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 2) > 0) return buffer[0];
   return '.';

@@ -34,7 +34,7 @@ struct TFloatDecimal {
   std::string Digits;  // '0'..'9', no trailing zeros; empty for zero
 };
 TFloatDecimal FloatToDecimal(Extended value, int precision);
-// The same with a cut after Decimals decimals as well (the class library's fixed formats): the
+// The same with a cut after Decimals decimals as well (the fixed formats): the
 // digits are rounded at position min(Exponent + Decimals, Precision); when that position lies
 // before the first digit the result is zero. A result whose kept digits are all 0 has no digits
 // and is not negative. FloatToDecimal(v, p) is FloatToDecimal(v, p, 9999).

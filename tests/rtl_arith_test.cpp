@@ -267,8 +267,8 @@ TEST(RtlExtended, IntPower) {
   EXPECT_TRUE(SameBits(rtl::IntPower(10, -28), 1.0L / ((1e4L * 1e8L) * 1e16L)));
 }
 
-// The constants of the scaling by a power of ten: bit patterns of the class library's table
-// (significand, sign and exponent), which are the extended values nearest to the powers.
+// The constants of the scaling by a power of ten: bit patterns (significand, sign and exponent)
+// of the extended values nearest to the powers.
 TEST(RtlExtended, ScalePow10Constants) {
   struct Case {
     int Power;

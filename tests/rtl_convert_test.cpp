@@ -62,7 +62,7 @@ struct TextCase {
 TEST(RtlFloatToStr, WorkedCases) {
   SeparatorScope dot('.');
   const TextCase cases[] = {
-      // Part 2.106's DecimalCount cases.
+      // The decimal counts of values as their texts show them.
       {0.25, "0.25"}, {3, "3"}, {0, "0"}, {-12, "-12"}, {-0.125, "-0.125"},
       {1.5E-5, "1.5E-5"}, {0.00001, "1E-5"}, {1E20, "1E20"}, {0.1 + 0.2, "0.3"},
       {2.675, "2.675"},
@@ -80,6 +80,10 @@ TEST(RtlFloatToStr, WorkedCases) {
       {0.1, "0.1"}, {1.0 / 3, "0.333333333333333"}, {2.0 / 3, "0.666666666666667"},
       {123.456, "123.456"}, {-1.5, "-1.5"}, {100, "100"}, {1E14 + 0.5, "100000000000001"},
       {0.30000000000000004, "0.3"}, {9.999999999999999E22, "1E23"}, {12345.678901234567, "12345.6789012346"},
+      // Binary exponents for which the exponent estimate is one too high (2^-681 and 2^-877
+      // lie below 10^-205 and 10^-264): still 15 significant digits of an 18-digit integer.
+      {9.98E-206, "9.98E-206"}, {9.967E-206, "9.967E-206"}, {9.9671823817638E-206, "9.9671823817638E-206"},
+      {9.99999999999999E-265, "9.99999999999999E-265"}, {1E-205, "1E-205"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(rtl::FloatToStr(c.Value), c.Text) << c.Text;
 }
@@ -121,6 +125,31 @@ TEST(RtlFloatToStr, Precision18) {
   EXPECT_EQ(rtl::FloatToStrPrec(1.0 / 3, 40), "0.333333333333333315");
 }
 
+TEST(RtlFloatToDecimal, CutAfterDecimals) {
+  // Decimals limits the digits to Exponent + Decimals, Precision still applies.
+  rtl::TFloatDecimal d = rtl::FloatToDecimal(-7.125, 18, 2);
+  EXPECT_TRUE(d.Negative);
+  EXPECT_EQ(d.Digits, "713");
+  EXPECT_EQ(d.Exponent, 1);
+  // Cut before the first digit: zero, no sign.
+  d = rtl::FloatToDecimal(-0.0004, 18, 2);
+  EXPECT_FALSE(d.Negative);
+  EXPECT_EQ(d.Digits, "");
+  EXPECT_EQ(d.Exponent, 0);
+  // Cut at the first digit, below 5: no digits, no sign.
+  d = rtl::FloatToDecimal(-0.004, 18, 2);
+  EXPECT_FALSE(d.Negative);
+  EXPECT_EQ(d.Digits, "");
+  // At the first digit, 5 or more: one unit of the last kept place.
+  d = rtl::FloatToDecimal(-0.005, 18, 2);
+  EXPECT_TRUE(d.Negative);
+  EXPECT_EQ(d.Digits, "1");
+  EXPECT_EQ(d.Exponent, -1);
+  d = rtl::FloatToDecimal(123456.789, 4, 2);
+  EXPECT_EQ(d.Digits, "1235");
+  EXPECT_EQ(d.Exponent, 6);
+}
+
 TEST(RtlFloatToDecimal, Fields) {
   rtl::TFloatDecimal d = rtl::FloatToDecimal(-0.125, 15);
   EXPECT_EQ(d.Kind, rtl::TFloatDecimal::TKind::Finite);
@@ -147,7 +176,7 @@ TEST(RtlFloatToDecimal, Fields) {
   EXPECT_EQ(d.Kind, rtl::TFloatDecimal::TKind::Nan);
 }
 
-// The decimal text of the Overview's layout for digits D (no trailing zeros) and exponent E.
+// The decimal text of the real-to-text layout for digits D (no trailing zeros) and exponent E.
 std::string Layout(bool negative, const std::string& d, int e) {
   std::string s = negative ? "-" : "";
   if (e > 15 || e < -3) {
@@ -527,18 +556,12 @@ TEST(RtlDecimalSeparator, ReadFromTheEnvironment) {
 
 // ---- UTF-16 <-> ANSI code page (GBK) ------------------------------------------------------------
 
-// Selects GBK (code page 936) for a scope; the default afterwards (natively GBK, on Windows the
-// system's ANSI code page).
+// Selects GBK (code page 936) for a scope; the test program runs with GBK throughout, so that is
+// also what stays in force afterwards.
 class GbkScope {
 public:
   GbkScope() { rtl::SetAnsiCodePage("GBK"); }
-  ~GbkScope() {
-#if defined(_WIN32)
-    rtl::SetAnsiCodePage("ACP");
-#else
-    rtl::SetAnsiCodePage("GBK");
-#endif
-  }
+  ~GbkScope() { rtl::SetAnsiCodePage("GBK"); }
 };
 
 TEST(RtlAnsi, GbkTable) {

@@ -1,0 +1,36 @@
+// Zalto.dll's entry point and its one export.
+#include <windows.h>
+
+#include "generator/CreateNum.h"
+#include "generator/win/Boundary.h"
+#include "generator/win/OleCell.h"
+
+// Loading installs the Windows side of the generator: the boundary that every interface
+// operation runs through, the control created by class identifier, and the wrapping of the
+// host control's IDispatch pointer that Setcell1 receives. The caller's floating-point mode is
+// left as it is.
+extern "C" BOOL WINAPI DllMain(HINSTANCE /*module*/, DWORD reason, LPVOID reserved) {
+  switch (reason) {
+    case DLL_PROCESS_ATTACH:
+      if (!zalto::win::BoundaryProcessAttach()) return FALSE;
+      zalto::SetBoundaryHook(&zalto::win::RunAtBoundary);
+      zalto::SetControlFactory(&zalto::win::CreateOleControl);
+      zalto::SetControlAdapter(&zalto::win::AdaptControl);
+      break;
+    case DLL_THREAD_DETACH:
+      zalto::win::BoundaryThreadDetach();
+      break;
+    case DLL_PROCESS_DETACH:
+      zalto::win::BoundaryProcessDetach(reserved != nullptr);
+      break;
+    default:
+      break;
+  }
+  return TRUE;
+}
+
+// CreateData (ordinal 1), in the host's register convention: the first value is ignored, the
+// second is the address of the host's interface variable.
+extern "C" void ZALTO_REGISTER CreateData(int32_t /*ignored*/, zalto::IAutoZalto** variable) {
+  zalto::win::AtHostBoundary([&] { zalto::CreateDataImpl(variable); });
+}
