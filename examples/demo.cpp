@@ -35,9 +35,12 @@ TCheckItem MakeItem(const char* row, const char* colFrom, const char* colTo, con
 void PrintSheet(const MemoryCell& cell, int32_t sheet, int32_t pickMark) {
   const int32_t cols = cell.MaxCol(sheet), rows = cell.MaxRow(sheet);
   std::printf("\n[sheet %d]\n     ", sheet);
-  for (int32_t c = 1; c <= cols; ++c) std::printf("%-11s", ColName(c).c_str());
+  for (int32_t c = 1; c <= cols; ++c) std::printf("%-9s", ColName(c).c_str());
   std::printf("\n");
   for (int32_t r = 1; r <= rows; ++r) {
+    bool empty = true;
+    for (int32_t c = 1; c <= cols && empty; ++c) empty = cell.Text(c, r, sheet).empty();
+    if (empty) continue;  // rows without any text are left out
     std::printf("%4d ", r);
     for (int32_t c = 1; c <= cols; ++c) {
       std::string text = cell.Text(c, r, sheet);
@@ -49,7 +52,7 @@ void PrintSheet(const MemoryCell& cell, int32_t sheet, int32_t pickMark) {
         const unsigned char b = static_cast<unsigned char>(text[i]);
         if ((b & 0xC0) != 0x80) width += b >= 0xE0 ? 2 : 1;
       }
-      std::printf("%s%*s", text.c_str(), width < 11 ? 11 - width : 1, "");
+      std::printf("%s%*s", text.c_str(), width < 9 ? 9 - width : 1, "");
     }
     std::printf("\n");
   }
