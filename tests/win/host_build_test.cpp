@@ -35,8 +35,10 @@ struct TSampleItems {
           .Limits("9.95", "10.05").RowCount("2"),
       test::Item().Row("7").Cols("B", "K").PassRate("90").ValueA("0").Factor("1.5")
           .Limits("4.8", "5.2").Bounds("4.7", "5.3").RowCount("1"),
-      test::Item().Row("9").Cols("B", "D").Basic().Limits("1", "2").RowCount("1"),
-      test::Item().Row("11").Cols("B", "D").PassRate("100").Limits("0", "1").RowCount("1"),
+      test::Item().Row("9").Cols("B", "D").Basic().PassRate("100").ValueA("0").Factor("1.5")
+          .Limits("1", "2").RowCount("1"),
+      test::Item().Row("11").Cols("B", "D").PassRate("100").ValueA("0").Factor("1.5")
+          .Limits("0", "1").RowCount("1"),
   };
   test::ItemList Cont{
       test::Item().Row("5").Cols("B", "G").PassRate("75").ValueA("0").Factor("1")
@@ -154,8 +156,9 @@ INSTANTIATE_TEST_SUITE_P(CallerModes, FullBuildThroughTheDll,
 TEST_F(ZaltoHostTest, ErrorInsideBuildArrivesAsTheStructuredException) {
   auto* control = new DispatchCell();
   control->Cell().AddSheet("主表");
-  test::ItemList items{test::Item().Row("5").Cols("B", "C").Limits("1", "2"),
-                       test::Item().Row("x").Cols("B", "C").Limits("1", "2")};
+  test::ItemList items{
+      test::Item().Row("5").Cols("B", "C").PassRate("100").ValueA("0").Factor("1.5").Limits("1", "2"),
+      test::Item().Row("x").Cols("B", "C").PassRate("100").ValueA("0").Factor("1.5").Limits("1", "2")};
   IAutoZalto* z = NewGenerator();
   ASSERT_NE(z, nullptr);
   z->lpVtbl->Setcell1(z, static_cast<IDispatch*>(control));
@@ -254,7 +257,8 @@ TEST_F(ZaltoHostTest, OperationsRunInTheLibraryModeAndGiveTheCallersModeBack) {
 
     auto* control = new DispatchCell();
     control->Cell().AddSheet("主表");
-    test::ItemList items{test::Item().Row("5").Cols("B", "C").Limits("1", "2")};
+    test::ItemList items{
+        test::Item().Row("5").Cols("B", "C").PassRate("100").ValueA("0").Factor("1.5").Limits("1", "2")};
     EXPECT_FALSE(CallInMode(m.Mode, after, [&] {
                    z->lpVtbl->Setcell1(z, static_cast<IDispatch*>(control));
                    z->lpVtbl->SetMylist_Mtable(z, items.List());
