@@ -72,7 +72,7 @@ Extended Exp(Extended t) {
   if (t < -20000) return 0.0L;
   constexpr Extended kLog2E = 1.44269504088896340735992468100189214L;
   const Extended y = t * kLog2E;
-  const Extended whole = std::nearbyint(y);
+  const Extended whole = rtl::RoundToIntegral(y);
   const Extended r = ScaleX87(Exp2M1X87(y - whole) + 1.0L, whole);
   if (std::isinf(r)) rtl::RaiseOverflow();
   return r;

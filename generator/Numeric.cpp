@@ -40,9 +40,13 @@ double TAutoZalto::RandomBetween(int32_t digits, double upper, double lower) {
   const double x = rtl::ToDouble(Ext(lower) + (Ext(upper) - Ext(lower)) * Ext(r));
   const Ext s = PowerOfTen(digits);
   // The truncated integer is held as a double.
-  double h = static_cast<double>(rtl::Trunc(Ext(x) * s));
-  // A last kept digit of 0 would look like a shorter value: raise it by three units.
-  if (digits > 0 && std::fmod(h, 10.0) == 0) h = rtl::ToDouble(Ext(h) + Ext(kRaise));
+  const int64_t t = rtl::Trunc(Ext(x) * s);
+  double h = static_cast<double>(t);
+  // A last kept digit of 0 would look like a shorter value: raise it by three units. (The
+  // integer answers for the double while the double holds it exactly.)
+  const bool lastDigitZero = (t > -(int64_t{1} << 53) && t < (int64_t{1} << 53)) ? t % 10 == 0
+                                                                                  : std::fmod(h, 10.0) == 0;
+  if (digits > 0 && lastDigitZero) h = rtl::ToDouble(Ext(h) + Ext(kRaise));
   double result = rtl::ToDouble(Ext(h) / s);
   // Very wide bands (an open upper end) keep the value near the lower end.
   const Ext cap = Ext(kCapFactor) * Ext(lower);

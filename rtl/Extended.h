@@ -81,10 +81,23 @@ inline double ToDouble(Extended v) {
 }
 inline double ToDouble(Ext v) { return ToDouble(v.Value()); }
 
+// The integral value nearest to V, ties to even (the arithmetic mode rounds to nearest). On x86
+// the processor's own instruction does it; it raises nothing, since the library's mode masks
+// the inexact result.
+inline Extended RoundToIntegral(Extended v) {
+#if defined(__i386__) || defined(__x86_64__)
+  Extended r;
+  __asm__("frndint" : "=t"(r) : "0"(v));
+  return r;
+#else
+  return std::nearbyint(v);
+#endif
+}
+
 // Rounding half to even into a signed 64-bit integer; out of range (or NaN) is invalid.
 inline int64_t Round(Extended v) {
   if (detail::IsNan(v)) RaiseInvalidOp();
-  const Extended r = std::nearbyint(v);
+  const Extended r = RoundToIntegral(v);
   if (!(r >= -0x1p63L && r < 0x1p63L)) RaiseInvalidOp();
   return static_cast<int64_t>(r);
 }

@@ -23,7 +23,7 @@ int FloorDiv65536(int64_t a) { return static_cast<int>(a >= 0 ? a / 65536 : -((-
 
 // The magnitude A (finite, not zero) scaled by 10^(18 - E) and rounded to an integer, ties to
 // even. Every intermediate stays far inside the extended range, so nothing can raise.
-Extended Scaled(Extended a, int e) { return std::nearbyint(ScalePow10(a, 18 - e)); }
+Extended Scaled(Extended a, int e) { return RoundToIntegral(ScalePow10(a, 18 - e)); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -131,13 +131,13 @@ TFloatDecimal FloatToDecimal(Extended value, int precision, int decimals) {
     s = Scaled(a, e);
   }
   if (s >= k1E18) {
-    s = std::nearbyint(s / 10);  // a 19-digit result: divided by ten and rounded again
+    s = RoundToIntegral(s / 10);  // a 19-digit result: divided by ten and rounded again
     ++e;
   }
   uint64_t n = static_cast<uint64_t>(s);
-  std::string digits(18, '0');
+  char digits[18];
   for (int i = 17; i >= 0; --i) {
-    digits[static_cast<size_t>(i)] = static_cast<char>('0' + n % 10);
+    digits[i] = static_cast<char>('0' + n % 10);
     n /= 10;
   }
 
@@ -150,32 +150,24 @@ TFloatDecimal FloatToDecimal(Extended value, int precision, int decimals) {
     d.Exponent = 0;
     return d;
   }
-  const size_t cut = static_cast<size_t>(cut64 < precision ? cut64 : precision);
+  const int cut = static_cast<int>(cut64 < precision ? cut64 : precision);
+  int length = cut < 18 ? cut : 18;
   if (cut < 18 && digits[cut] >= '5') {
     // Round up: a carry runs through the 9s; out of the first digit it gives "1", E + 1.
-    size_t i = cut;
-    digits.resize(i);
-    while (true) {
-      if (i == 0) {
-        digits = "1";
-        ++e;
-        break;
-      }
-      --i;
-      if (digits[i] == '9') {
-        digits.resize(i);
-      } else {
-        ++digits[i];
-        break;
-      }
+    while (length > 0 && digits[length - 1] == '9') --length;
+    if (length == 0) {
+      digits[0] = '1';
+      length = 1;
+      ++e;
+    } else {
+      ++digits[length - 1];
     }
   } else {
-    if (cut < 18) digits.resize(cut);
-    while (!digits.empty() && digits.back() == '0') digits.pop_back();
-    if (digits.empty()) d.Negative = false;  // every kept digit was 0: no sign
+    while (length > 0 && digits[length - 1] == '0') --length;
+    if (length == 0) d.Negative = false;  // every kept digit was 0: no sign
   }
   d.Exponent = e;
-  d.Digits = digits;
+  d.Digits.assign(digits, static_cast<size_t>(length));
   return d;
 }
 
