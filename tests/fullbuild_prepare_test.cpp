@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "fullbuild_support.h"
+#include "FullBuildSupport.h"
 
 using namespace zalto;
 using namespace zalto::test::fullbuild;

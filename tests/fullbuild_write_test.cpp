@@ -2,7 +2,7 @@
 // errors that end a build.
 #include <gtest/gtest.h>
 
-#include "fullbuild_support.h"
+#include "FullBuildSupport.h"
 
 using namespace zalto;
 using namespace zalto::test::fullbuild;
