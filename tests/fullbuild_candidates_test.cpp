@@ -1,5 +1,5 @@
 // Out-of-tolerance candidates and picks of the full build. Expected draws are replayed from the
-// same random state with the plain integer and real draws (tests/fullbuild_support.h).
+// same random state with the plain integer and real draws (tests/FullBuildSupport.h).
 #include <gtest/gtest.h>
 
 #include <map>
