@@ -125,6 +125,18 @@ inline Extended IntPower(Extended base, int32_t exponent) {
   return exponent < 0 ? XDiv(1, r) : r;
 }
 
+// 10^N in extended, bit for bit IntPower(10, N). The powers 10^0 .. 10^27 are exact in
+// extended (5^27 < 2^64), and so is every product that IntPower forms on the way to them: those
+// come from a table. Any other exponent (a negative one is a rounded reciprocal) is computed.
+inline Extended IntPower10(int32_t n) {
+  static constexpr Extended kExact[28] = {
+      1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+      1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+      1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+  if (n >= 0 && n < 28) return kExact[n];
+  return IntPower(10, n);
+}
+
 // A scaled by 10^D in extended, the power taken as up to three extended constants
 // 10^(n mod 32), 10^(32 * ((n div 32) mod 16)), 10^(512 * (n div 512)) for n = |D|, applied in
 // that order (multiplied for D > 0, divided for D < 0). From n = 5120 on the result is infinity
