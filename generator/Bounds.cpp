@@ -2,6 +2,7 @@
 // item accessors of the full build. All of them find the item afresh in the host's list by
 // table number and index and work on the host's record itself.
 #include <string>
+#include <string_view>
 
 #include "generator/CreateNum.h"
 #include "rtl/SysUtils.h"
@@ -38,16 +39,22 @@ struct TGroupRule {
 // malformed one raises the conversion error. An index that names none of the nine parameter
 // texts (0, 10, -1, ...) adds nothing either, as a parameter with an empty text does: only the
 // nine texts are ever read.
-void AppendParam(std::string& text, const TText<3>& indexText, const std::string (&params)[kParamCount]) {
+void AppendParam(std::string& text, const TText<3>& indexText, const TParamBlock& params) {
   if (indexText.Empty()) return;
   const int32_t k = rtl::StrToInt(indexText.Str());
-  if (k >= 1 && k <= kParamCount) text += params[k - 1];
+  if (k >= 1 && k <= kParamCount) text.append(params.ParamValue(k).View());
+}
+
+// The text of one evaluation is assembled here; its room is kept from one evaluation to the
+// next. Nothing is called while it is assembled that could start another evaluation.
+std::string& ScratchText() {
+  static thread_local std::string text;
+  return text;
 }
 
 double EvaluateGroup(TAutoZalto& z, int32_t index, int32_t tableNo, const TGroupRule& rule) {
-  // The parameter texts are read afresh at every evaluation.
-  std::string params[kParamCount];
-  for (int k = 1; k <= kParamCount; ++k) params[k - 1] = z.ParamBlock().ParamValue(k).Str();
+  // The parameter texts are read from the generator's parameter record at every evaluation.
+  const TParamBlock& params = z.ParamBlock();
 
   TCheckItem* item = SelectItem(z, index, tableNo);
   if (item == nullptr) return 0;
@@ -63,30 +70,31 @@ double EvaluateGroup(TAutoZalto& z, int32_t index, int32_t tableNo, const TGroup
 
   // "clamp,expression" or just the expression. The clamp conversion is not protected.
   const double sentinel = rule.Lower ? kLowerSentinel : kUpperSentinel;
-  const std::string head = group.Head.Str();
+  const std::string_view head = group.Head.View();
   double clamp = sentinel;
-  std::string text;
+  std::string& text = ScratchText();
   const size_t comma = head.find(',');
-  if (comma != std::string::npos) {
-    clamp = rtl::ToDouble(rtl::StrToFloat(head.substr(0, comma)));
-    text = head.substr(comma + 1);
+  if (comma != std::string_view::npos) {
+    clamp = rtl::ToDouble(rtl::StrToFloat(std::string(head.substr(0, comma))));
+    text.assign(head.substr(comma + 1));
   } else {
-    text = head;
+    text.assign(head);
   }
 
-  text += group.Op1.Str();
+  text.append(group.Op1.View());
   AppendParam(text, group.ParamIndex1, params);
-  text += group.Op2.Str();
-  text += group.Constant.Str();
-  text += group.Op3.Str();
+  text.append(group.Op2.View());
+  text.append(group.Constant.View());
+  text.append(group.Op3.View());
   AppendParam(text, group.ParamIndex2, params);
+  text.append("+0");
 
   // Only setting the text and reading the value are guarded: whatever they raise gives the
   // sentinel.
   double value;
   try {
     TFatExpression* expression = z.Expression();
-    expression->SetText(text + "+0");
+    expression->SetText(text);
     value = expression->Value();
   } catch (...) {
     value = sentinel;
