@@ -94,19 +94,36 @@ inline Extended RoundToIntegral(Extended v) {
 #endif
 }
 
+namespace detail {
+// An integral value inside the signed 64-bit range as that integer. Any rounding mode stores it
+// unchanged, so on x86 the store needs no switch of the rounding mode.
+inline int64_t IntegralToInt64(Extended r) {
+#if defined(__i386__) || defined(__x86_64__)
+  int64_t n;
+  __asm__("fistpll %0" : "=m"(n) : "t"(r) : "st");
+  return n;
+#else
+  return static_cast<int64_t>(r);
+#endif
+}
+}  // namespace detail
+
 // Rounding half to even into a signed 64-bit integer; out of range (or NaN) is invalid.
 inline int64_t Round(Extended v) {
   if (detail::IsNan(v)) RaiseInvalidOp();
   const Extended r = RoundToIntegral(v);
   if (!(r >= -0x1p63L && r < 0x1p63L)) RaiseInvalidOp();
-  return static_cast<int64_t>(r);
+  return detail::IntegralToInt64(r);
 }
 // Truncation toward zero into a signed 64-bit integer; out of range (or NaN) is invalid.
 inline int64_t Trunc(Extended v) {
   if (detail::IsNan(v)) RaiseInvalidOp();
-  const Extended r = std::trunc(v);
+  // The nearest integral value, moved one toward zero when it lies beyond V: the integral part
+  // of V (exact, as every integral value of that size is), without a change of rounding mode.
+  Extended r = RoundToIntegral(v);
+  if (v >= 0 ? r > v : r < v) r = v >= 0 ? r - 1 : r + 1;
   if (!(r >= -0x1p63L && r < 0x1p63L)) RaiseInvalidOp();
-  return static_cast<int64_t>(r);
+  return detail::IntegralToInt64(r);
 }
 inline int64_t Round(Ext v) { return Round(v.Value()); }
 inline int64_t Trunc(Ext v) { return Trunc(v.Value()); }

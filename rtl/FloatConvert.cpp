@@ -98,7 +98,7 @@ void DecimalDigits(Extended value, int precision, int decimals, TDecimalDigits& 
     ++e;
   }
   char* digits = d.Digits;
-  Write18Digits(static_cast<uint64_t>(s), digits);
+  Write18Digits(static_cast<uint64_t>(detail::IntegralToInt64(s)), digits);  // below 10^18
 
   d.Negative = value < 0;
   // Cut position: Exponent + Decimals digits, at most Precision.
