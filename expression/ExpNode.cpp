@@ -99,10 +99,19 @@ double ScanNumber(std::string_view text) {
   const size_t n = text.size();
   size_t i = 0;
   bool point = false;
+  // The first 19 digits build an integer below 10^19 < 2^64, which extended holds exactly, as it
+  // holds every step of the digit-by-digit accumulation up to it: they are summed as an integer.
+  uint64_t whole = 0;
+  int digits = 0;
   for (; i < n; ++i) {
     const char c = text[i];
     if (IsDigit(c)) {
-      a = rtl::XAdd(rtl::XMul(a, 10), c - '0');
+      if (digits < 19) {
+        whole = whole * 10 + static_cast<uint64_t>(c - '0');
+        if (++digits == 19) a = static_cast<Extended>(whole);
+      } else {
+        a = rtl::XAdd(rtl::XMul(a, 10), c - '0');
+      }
       if (point) --d;
     } else if (c == '.' && !point) {
       point = true;
@@ -110,6 +119,7 @@ double ScanNumber(std::string_view text) {
       break;
     }
   }
+  if (digits < 19) a = static_cast<Extended>(whole);
   if (i < n) {
     if (text[i] != 'E' && text[i] != 'e') return rtl::ToDouble(a);
     ++i;
