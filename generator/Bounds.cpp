@@ -35,6 +35,12 @@ struct TGroupRule {
   bool Lower;
 };
 
+// Appends a record text (most of them are empty).
+template <int N>
+void AppendText(std::string& text, const TText<N>& part) {
+  if (!part.Empty()) text.append(part.Chars, static_cast<size_t>(part.Length()));
+}
+
 // Appends the parameter text that an index text names. An empty index adds nothing; a
 // malformed one raises the conversion error. An index that names none of the nine parameter
 // texts (0, 10, -1, ...) adds nothing either, as a parameter with an empty text does: only the
@@ -42,7 +48,7 @@ struct TGroupRule {
 void AppendParam(std::string& text, const TText<3>& indexText, const TParamBlock& params) {
   if (indexText.Empty()) return;
   const int32_t k = rtl::StrToInt(indexText.Str());
-  if (k >= 1 && k <= kParamCount) text.append(params.ParamValue(k).View());
+  if (k >= 1 && k <= kParamCount) AppendText(text, params.ParamValue(k));
 }
 
 // The text of one evaluation is assembled here; its room is kept from one evaluation to the
@@ -81,13 +87,14 @@ double EvaluateGroup(TAutoZalto& z, int32_t index, int32_t tableNo, const TGroup
     text.assign(head);
   }
 
-  text.append(group.Op1.View());
+  AppendText(text, group.Op1);
   AppendParam(text, group.ParamIndex1, params);
-  text.append(group.Op2.View());
-  text.append(group.Constant.View());
-  text.append(group.Op3.View());
+  AppendText(text, group.Op2);
+  AppendText(text, group.Constant);
+  AppendText(text, group.Op3);
   AppendParam(text, group.ParamIndex2, params);
-  text.append("+0");
+  text.push_back('+');
+  text.push_back('0');
 
   // Only setting the text and reading the value are guarded: whatever they raise gives the
   // sentinel.

@@ -4,7 +4,6 @@
 // Everything is done here in extended precision (long double, x87) with the library's own power
 // of ten (ScalePow10); no printf/strtod is used, so the i686 Windows build (whose C runtime treats
 // long double as double) gives the same bits as the native one.
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -42,16 +41,18 @@ struct TDecimalDigits {
 // The digit at position I of the digits, or '0' past their end.
 char DigitAt(const TDecimalDigits& d, int i) { return i < d.Length ? d.Digits[i] : '0'; }
 
-// The binary exponent of a finite nonzero A, as ilogb gives it. A normal extended value carries
-// it in its exponent field; the rare denormal asks the library.
+// The binary exponent of a finite nonzero A, as ilogb gives it. The double nearest to A has the
+// same exponent, or one more when it rounded up to a power of two; a value outside the range of
+// normal doubles asks the library.
 int BinaryExponent(Extended a) {
-#if (defined(__i386__) || defined(__x86_64__)) && LDBL_MANT_DIG == 64
-  uint16_t field;
-  std::memcpy(&field, reinterpret_cast<const char*>(&a) + 8, sizeof field);
-  field &= 0x7FFF;
-  if (field != 0) return static_cast<int>(field) - 16383;
-#endif
-  return std::ilogb(a);
+  const double n = static_cast<double>(a);
+  uint64_t bits;
+  std::memcpy(&bits, &n, sizeof bits);
+  const int field = static_cast<int>((bits >> 52) & 0x7FF);
+  if (field == 0 || field == 0x7FF) return std::ilogb(a);
+  const int e = field - 1023;
+  if ((bits & 0xFFFFFFFFFFFFFull) == 0 && static_cast<Extended>(n) > a) return e - 1;
+  return e;
 }
 
 // Writes the digits of N (below 10^18) as 18 characters, leading zeros included.
