@@ -174,13 +174,13 @@ void TExpTree::Reset(TFatExpression* expression, TFunction* function,
 }
 
 int32_t TExpTree::NewNode(int32_t first, int32_t last, int32_t parent) {
-  TExpNode node;
+  // Filled in place (see TExpParser::NextToken).
+  TExpNode& node = FNodes.emplace_back();
   node.First = first;
   node.Last = last;
   node.Token = last - first == 1 ? first : -1;
   node.Parent = parent;
   node.Balanced = parent >= 0;
-  FNodes.push_back(node);
   return static_cast<int32_t>(FNodes.size()) - 1;
 }
 
