@@ -349,15 +349,26 @@ private:
     // a cell is its only one.
     // A few picks are looked up in a list of their keys, more of them through a table.
     FPickKeys.reserve(FPicks.size());
-    for (const TACell& pick : FPicks) FPickKeys.push_back(PairKey(pick.Col, pick.Row));
+    for (const TACell& pick : FPicks) {
+      FPickKeys.push_back(PairKey(pick.Col, pick.Row));
+      const uint32_t bit = FilterBit(pick.Col, pick.Row);
+      FPickFilter[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
     if (FPicks.size() > kPickListLimit) {
       FPickIndex.reserve(FPicks.size());
       for (size_t k = 0; k < FPicks.size(); ++k) FPickIndex.emplace(FPickKeys[k], k);
     }
   }
 
+  // A cell's bit in the pick filter: a cell whose bit no pick has set is no pick.
+  static uint32_t FilterBit(int32_t col, int32_t row) {
+    return (static_cast<uint32_t>(col) * 31u + static_cast<uint32_t>(row)) % 256u;
+  }
+
   const TACell* FindPick(int32_t col, int32_t row, int32_t sheet) const {
     if (FPicks.empty()) return nullptr;
+    const uint32_t bit = FilterBit(col, row);
+    if ((FPickFilter[bit / 64] >> (bit % 64) & 1u) == 0) return nullptr;
     const uint64_t key = PairKey(col, row);
     size_t k = 0;
     if (FPicks.size() <= kPickListLimit) {
@@ -446,6 +457,7 @@ private:
   std::vector<int32_t> FUsedRows;
   std::unordered_set<uint64_t> FUsedPairs;
   std::vector<uint64_t> FPickKeys;                   // the picks' (column, row) keys, in step
+  uint64_t FPickFilter[4] = {0, 0, 0, 0};           // the picks' FilterBit bits
   std::unordered_map<uint64_t, size_t> FPickIndex;  // (column, row) -> pick, for many picks
 };
 

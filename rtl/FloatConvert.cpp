@@ -123,6 +123,9 @@ void DecimalDigits(Extended value, int precision, int decimals, TDecimalDigits& 
       ++digits[length - 1];
     }
   } else {
+    // Trailing zeros go eight at a time while they can.
+    static constexpr char kEightZeros[8] = {'0', '0', '0', '0', '0', '0', '0', '0'};
+    while (length >= 8 && std::memcmp(digits + length - 8, kEightZeros, 8) == 0) length -= 8;
     while (length > 0 && digits[length - 1] == '0') --length;
     if (length == 0) d.Negative = false;  // every kept digit was 0: no sign
   }
