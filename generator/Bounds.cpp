@@ -1,6 +1,7 @@
 // Tolerance bounds: the four expression groups of an item turned into numbers, and the small
 // item accessors of the full build. All of them find the item afresh in the host's list by
 // table number and index and work on the host's record itself.
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -35,27 +36,35 @@ struct TGroupRule {
   bool Lower;
 };
 
-// Appends a record text (most of them are empty).
-template <int N>
-void AppendText(std::string& text, const TText<N>& part) {
-  if (!part.Empty()) text.append(part.Chars, static_cast<size_t>(part.Length()));
-}
+// The text of one evaluation, assembled on the stack: at most 71 characters (a Head of 10,
+// three operators, two parameters of 23 and a constant of 10, then "+0").
+class TGroupText {
+public:
+  template <int N>
+  void Append(const TText<N>& part) {
+    const size_t n = static_cast<size_t>(part.Length());
+    std::memcpy(FChars + FSize, part.Chars, n);
+    FSize += n;
+  }
+  void Append(std::string_view part) {
+    std::memcpy(FChars + FSize, part.data(), part.size());
+    FSize += part.size();
+  }
+  std::string Str() const { return std::string(FChars, FSize); }
+
+private:
+  char FChars[80];
+  size_t FSize = 0;
+};
 
 // Appends the parameter text that an index text names. An empty index adds nothing; a
 // malformed one raises the conversion error. An index that names none of the nine parameter
 // texts (0, 10, -1, ...) adds nothing either, as a parameter with an empty text does: only the
 // nine texts are ever read.
-void AppendParam(std::string& text, const TText<3>& indexText, const TParamBlock& params) {
+void AppendParam(TGroupText& text, const TText<3>& indexText, const TParamBlock& params) {
   if (indexText.Empty()) return;
   const int32_t k = rtl::StrToInt(indexText.Str());
-  if (k >= 1 && k <= kParamCount) AppendText(text, params.ParamValue(k));
-}
-
-// The text of one evaluation is assembled here; its room is kept from one evaluation to the
-// next. Nothing is called while it is assembled that could start another evaluation.
-std::string& ScratchText() {
-  static thread_local std::string text;
-  return text;
+  if (k >= 1 && k <= kParamCount) text.Append(params.ParamValue(k));
 }
 
 double EvaluateGroup(TAutoZalto& z, int32_t index, int32_t tableNo, const TGroupRule& rule) {
@@ -78,30 +87,29 @@ double EvaluateGroup(TAutoZalto& z, int32_t index, int32_t tableNo, const TGroup
   const double sentinel = rule.Lower ? kLowerSentinel : kUpperSentinel;
   const std::string_view head = group.Head.View();
   double clamp = sentinel;
-  std::string& text = ScratchText();
+  TGroupText text;
   const size_t comma = head.find(',');
   if (comma != std::string_view::npos) {
     clamp = rtl::ToDouble(rtl::StrToFloat(std::string(head.substr(0, comma))));
-    text.assign(head.substr(comma + 1));
+    text.Append(head.substr(comma + 1));
   } else {
-    text.assign(head);
+    text.Append(head);
   }
 
-  AppendText(text, group.Op1);
+  text.Append(group.Op1);
   AppendParam(text, group.ParamIndex1, params);
-  AppendText(text, group.Op2);
-  AppendText(text, group.Constant);
-  AppendText(text, group.Op3);
+  text.Append(group.Op2);
+  text.Append(group.Constant);
+  text.Append(group.Op3);
   AppendParam(text, group.ParamIndex2, params);
-  text.push_back('+');
-  text.push_back('0');
+  text.Append("+0");
 
   // Only setting the text and reading the value are guarded: whatever they raise gives the
   // sentinel.
   double value;
   try {
     TFatExpression* expression = z.Expression();
-    expression->SetText(text);
+    expression->SetText(text.Str());
     value = expression->Value();
   } catch (...) {
     value = sentinel;
