@@ -99,10 +99,19 @@ double ScanNumber(std::string_view text) {
   const size_t n = text.size();
   size_t i = 0;
   bool point = false;
+  // The first 19 digits build an integer below 10^19 < 2^64, which extended holds exactly, as it
+  // holds every step of the digit-by-digit accumulation up to it: they are summed as an integer.
+  uint64_t whole = 0;
+  int digits = 0;
   for (; i < n; ++i) {
     const char c = text[i];
     if (IsDigit(c)) {
-      a = rtl::XAdd(rtl::XMul(a, 10), c - '0');
+      if (digits < 19) {
+        whole = whole * 10 + static_cast<uint64_t>(c - '0');
+        if (++digits == 19) a = static_cast<Extended>(whole);
+      } else {
+        a = rtl::XAdd(rtl::XMul(a, 10), c - '0');
+      }
       if (point) --d;
     } else if (c == '.' && !point) {
       point = true;
@@ -110,6 +119,7 @@ double ScanNumber(std::string_view text) {
       break;
     }
   }
+  if (digits < 19) a = static_cast<Extended>(whole);
   if (i < n) {
     if (text[i] != 'E' && text[i] != 'e') return rtl::ToDouble(a);
     ++i;
@@ -146,16 +156,31 @@ std::string DivisionMessage(double left, double right) {
 
 TExpTree::TExpTree(TFatExpression* expression, TFunction* function,
                    const std::vector<TExpToken>& tokens)
-    : FExpression(expression), FFunction(function), FTokens(tokens) {}
+    : FExpression(expression), FFunction(function), FTokenList(&tokens) {}
+
+void TExpTree::Reset(TFatExpression* expression, TFunction* function,
+                     const std::vector<TExpToken>& tokens) {
+  FExpression = expression;
+  FFunction = function;
+  FTokenList = &tokens;
+  FNodes.clear();
+  FTasks.clear();
+  FStack.clear();
+  FGroupStart.clear();
+  FOperatorPos.clear();
+  FMinLevel = 0;
+  FMaxLevel = -1;
+  FOperatorsMade = false;
+}
 
 int32_t TExpTree::NewNode(int32_t first, int32_t last, int32_t parent) {
-  TExpNode node;
+  // Filled in place (see TExpParser::NextToken).
+  TExpNode& node = FNodes.emplace_back();
   node.First = first;
   node.Last = last;
   node.Token = last - first == 1 ? first : -1;
   node.Parent = parent;
   node.Balanced = parent >= 0;
-  FNodes.push_back(node);
   return static_cast<int32_t>(FNodes.size()) - 1;
 }
 
@@ -170,24 +195,26 @@ void TExpTree::AppendChild(int32_t parent, int32_t child) {
 }
 
 void TExpTree::Compile() {
+  const std::vector<TExpToken>& tokens = *FTokenList;
   // A node either owns a token or is an empty operand or argument, made for an operator or a
   // delimiter: at most two nodes per token, and the root.
-  FNodes.reserve(2 * FTokens.size() + 1);
-  NewNode(0, static_cast<int32_t>(FTokens.size()), -1);
-  std::vector<TTask> tasks;
-  tasks.reserve(16);
-  tasks.push_back({0, -1});
-  while (!tasks.empty()) {
-    const TTask task = tasks.back();
-    tasks.pop_back();
+  FNodes.reserve(2 * tokens.size() + 1);
+  NewNode(0, static_cast<int32_t>(tokens.size()), -1);
+  FTasks.clear();
+  FTasks.reserve(16);
+  FTasks.push_back({0, -1});
+  while (!FTasks.empty()) {
+    const TTask task = FTasks.back();
+    FTasks.pop_back();
     if (task.ArgPos < 0)
-      CompileNode(task.Node, tasks);
+      CompileNode(task.Node);
     else
-      NextArgument(task.Node, task.ArgPos, tasks);
+      NextArgument(task.Node, task.ArgPos);
   }
 }
 
-void TExpTree::CompileNode(int32_t index, std::vector<TTask>& tasks) {
+void TExpTree::CompileNode(int32_t index) {
+  const std::vector<TExpToken>& tokens = *FTokenList;
   int32_t first = FNodes[index].First;
   int32_t last = FNodes[index].Last;
   if (last - first < 2) return;  // a leaf (its token, if any, was set when it was made)
@@ -195,8 +222,8 @@ void TExpTree::CompileNode(int32_t index, std::vector<TTask>& tasks) {
   // Outer parentheses that enclose the whole list are dropped: the "(" encloses it when its depth
   // does not come back to 0 before the last token.
   bool stripped = false;
-  while (last - first >= 2 && IsOpen(FTokens[first]) && IsClose(FTokens[last - 1])) {
-    const int32_t match = FTokens[first].Match;
+  while (last - first >= 2 && IsOpen(tokens[first]) && IsClose(tokens[last - 1])) {
+    const int32_t match = tokens[first].Match;
     if (match >= 0 && match < last - 1) break;
     ++first;
     --last;
@@ -222,22 +249,22 @@ void TExpTree::CompileNode(int32_t index, std::vector<TTask>& tasks) {
     const int32_t left = NewNode(first, op, index);
     AppendChild(index, left);
     if (right >= 0) AppendChild(index, right);
-    tasks.push_back({left, -1});
-    if (right >= 0) tasks.push_back({right, -1});
+    FTasks.push_back({left, -1});
+    if (right >= 0) FTasks.push_back({right, -1});
     return;
   }
 
   // A call: a name, a parenthesis, the arguments and a closing parenthesis (the texts of both
   // parentheses are not compared).
-  if (last - first >= 4 && FTokens[first].TokenType == ttIdentifier &&
-      FTokens[first + 1].TokenType == ttParenthesis && FTokens[last - 1].TokenType == ttParenthesis) {
+  if (last - first >= 4 && tokens[first].TokenType == ttIdentifier &&
+      tokens[first + 1].TokenType == ttParenthesis && tokens[last - 1].TokenType == ttParenthesis) {
     FNodes[index].Token = first;
-    NextArgument(index, first + 2, tasks);
+    NextArgument(index, first + 2);
     return;
   }
 
   // A list that begins with a variable is accepted and worth 0.
-  if (FTokens[first].TokenType == ttVariable) {
+  if (tokens[first].TokenType == ttVariable) {
     FNodes[index].Token = -1;
     return;
   }
@@ -246,12 +273,13 @@ void TExpTree::CompileNode(int32_t index, std::vector<TTask>& tasks) {
 
 // Cuts off the argument that starts at Pos (the arguments end before the node's last token) at
 // the first delimiter at depth 0, queues its compilation, and after it the next argument.
-void TExpTree::NextArgument(int32_t index, int32_t pos, std::vector<TTask>& tasks) {
+void TExpTree::NextArgument(int32_t index, int32_t pos) {
+  const std::vector<TExpToken>& tokens = *FTokenList;
   const int32_t end = FNodes[index].Last - 1;
   int32_t j = pos;
   bool delimiter = false;
   while (j < end) {
-    const TExpToken& t = FTokens[j];
+    const TExpToken& t = tokens[j];
     if (t.TokenType == ttDelimiter) {
       delimiter = true;
       break;
@@ -271,17 +299,18 @@ void TExpTree::NextArgument(int32_t index, int32_t pos, std::vector<TTask>& task
   }
   const int32_t child = NewNode(pos, j, index);
   AppendChild(index, child);
-  if (delimiter && j + 1 < end) tasks.push_back({index, j + 1});
-  tasks.push_back({child, -1});
+  if (delimiter && j + 1 < end) FTasks.push_back({index, j + 1});
+  FTasks.push_back({child, -1});
 }
 
 int32_t TExpTree::FindOperator(const TExpNode& node) {
+  const std::vector<TExpToken>& tokens = *FTokenList;
   if (node.Balanced && node.Last - node.First > kLinearSearchLimit) return FindOperatorIndexed(node);
   int32_t depth = 0;
   int32_t best = -1;
   int32_t bestPriority = 7;
   for (int32_t j = node.First; j < node.Last; ++j) {
-    const TExpToken& t = FTokens[j];
+    const TExpToken& t = tokens[j];
     if (t.TokenType == ttParenthesis) {
       if (t.Text[0] == '(') {
         ++depth;
@@ -302,29 +331,30 @@ int32_t TExpTree::FindOperator(const TExpNode& node) {
 // In a list whose depth never falls below 0, the operators at depth 0 are exactly those at the
 // level of its first token.
 int32_t TExpTree::FindOperatorIndexed(const TExpNode& node) {
+  const std::vector<TExpToken>& tokens = *FTokenList;
   if (!FOperatorsMade) {
     FOperatorsMade = true;
-    const int32_t count = static_cast<int32_t>(FTokens.size());
+    const int32_t count = static_cast<int32_t>(tokens.size());
     for (int32_t j = 0; j < count; ++j) {
-      if (FTokens[j].TokenType != ttOperator) continue;
-      if (FMaxLevel < FMinLevel) FMinLevel = FMaxLevel = FTokens[j].Level;
-      FMinLevel = std::min(FMinLevel, FTokens[j].Level);
-      FMaxLevel = std::max(FMaxLevel, FTokens[j].Level);
+      if (tokens[j].TokenType != ttOperator) continue;
+      if (FMaxLevel < FMinLevel) FMinLevel = FMaxLevel = tokens[j].Level;
+      FMinLevel = std::min(FMinLevel, tokens[j].Level);
+      FMaxLevel = std::max(FMaxLevel, tokens[j].Level);
     }
     if (FMaxLevel >= FMinLevel) {
       // Counting sort by group; positions come in increasing order within each group.
       const auto group = [this](const TExpToken& t) { return (t.Level - FMinLevel) * 6 + Priority(t) - 1; };
       FGroupStart.assign(static_cast<size_t>(FMaxLevel - FMinLevel + 1) * 6 + 1, 0);
-      for (const TExpToken& t : FTokens)
+      for (const TExpToken& t : tokens)
         if (t.TokenType == ttOperator) ++FGroupStart[group(t) + 1];
       for (size_t g = 1; g < FGroupStart.size(); ++g) FGroupStart[g] += FGroupStart[g - 1];
       FOperatorPos.resize(FGroupStart.back());
       std::vector<int32_t> next(FGroupStart.begin(), FGroupStart.end() - 1);
       for (int32_t j = 0; j < count; ++j)
-        if (FTokens[j].TokenType == ttOperator) FOperatorPos[next[group(FTokens[j])]++] = j;
+        if (tokens[j].TokenType == ttOperator) FOperatorPos[next[group(tokens[j])]++] = j;
     }
   }
-  const int32_t level = FTokens[node.First].Level;
+  const int32_t level = tokens[node.First].Level;
   if (level < FMinLevel || level > FMaxLevel) return -1;
   const int32_t* pos = FOperatorPos.data();
   for (int32_t p = 1; p <= 6; ++p) {
@@ -377,7 +407,9 @@ double TExpTree::Combine(const TExpToken& op, double* values) {
 double TExpTree::Evaluate() {
   // Depth first, children left to right, through the parent links; each finished node leaves its
   // value on the stack, where its parent takes the values of its children.
-  std::vector<double> stack;
+  const std::vector<TExpToken>& tokens = *FTokenList;
+  std::vector<double>& stack = FStack;
+  stack.clear();
   stack.reserve(16);
   int32_t index = 0;
   for (;;) {
@@ -386,7 +418,7 @@ double TExpTree::Evaluate() {
     if (node.Token < 0) {
       stack.push_back(0);
     } else {
-      const TExpToken& t = FTokens[node.Token];
+      const TExpToken& t = tokens[node.Token];
       switch (t.TokenType) {
         case ttNumber: stack.push_back(ScanNumber(t.Text)); break;
         case ttIdentifier:
@@ -418,7 +450,7 @@ double TExpTree::Evaluate() {
       }
       index = done.Parent;
       const TExpNode& parent = FNodes[index];
-      const TExpToken& t = FTokens[parent.Token];
+      const TExpToken& t = tokens[parent.Token];
       double* values = stack.data() + stack.size() - parent.ChildCount;
       const double value = t.TokenType == ttOperator ? Combine(t, values)
                                                      : CallFunction(t, values, parent.ChildCount);

@@ -41,6 +41,12 @@ public:
   // TExpParser::Tokenize). Identifiers and variables get their values from Expression, or, for
   // the body of a user function, from Function (then Expression is its component).
   TExpTree(TFatExpression* expression, TFunction* function, const std::vector<TExpToken>& tokens);
+  TExpTree(const TExpTree&) = delete;
+  TExpTree& operator=(const TExpTree&) = delete;
+
+  // Makes the tree that of another token list, as a new tree would be; only the room of its
+  // lists is kept.
+  void Reset(TFatExpression* expression, TFunction* function, const std::vector<TExpToken>& tokens);
 
   // Splits the token list into the tree; raises the compile errors. Every right operand is
   // compiled before its left operand and every argument before the next one is cut off, so of
@@ -61,8 +67,8 @@ private:
 
   int32_t NewNode(int32_t first, int32_t last, int32_t parent);
   void AppendChild(int32_t parent, int32_t child);
-  void CompileNode(int32_t index, std::vector<TTask>& tasks);
-  void NextArgument(int32_t index, int32_t pos, std::vector<TTask>& tasks);
+  void CompileNode(int32_t index);
+  void NextArgument(int32_t index, int32_t pos);
   int32_t FindOperator(const TExpNode& node);
   int32_t FindOperatorIndexed(const TExpNode& node);
   double CallFunction(const TExpToken& name, const double* args, int32_t count);
@@ -71,8 +77,10 @@ private:
 
   TFatExpression* FExpression;
   TFunction* FFunction;
-  const std::vector<TExpToken>& FTokens;
+  const std::vector<TExpToken>* FTokenList;
   std::vector<TExpNode> FNodes;
+  std::vector<TTask> FTasks;   // the compile work still to do
+  std::vector<double> FStack;  // the values of the evaluation
   // The operators' positions grouped by (Level, Priority), each group in increasing order; made
   // when a long list is first searched. Group g = (Level - FMinLevel) * 6 + Priority - 1 holds
   // FOperatorPos[FGroupStart[g] .. FGroupStart[g + 1]).

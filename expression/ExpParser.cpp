@@ -104,8 +104,12 @@ const TExpToken* TExpParser::NextToken() {
     end = FPos;
     if (kind == ttVariable && FPos < size) ++FPos;  // the closing "[" or "]" is consumed
   }
-  FTokens.push_back(TExpToken{std::string_view(FText).substr(start, end - start), kind});
-  return &FTokens.back();
+  // Filled in place: a token assembled aside and copied in would be read back before its
+  // parts are written.
+  TExpToken& token = FTokens.emplace_back();
+  token.Text = std::string_view(FText.data() + start, end - start);
+  token.TokenType = kind;
+  return &token;
 }
 
 void TExpParser::Tokenize() {

@@ -48,7 +48,26 @@ double TFatExpression::Value() {
   return FValue;
 }
 
-void TFatExpression::Evaluate() { FValue = EvaluateText(FText, this, nullptr); }
+void TFatExpression::Evaluate() {
+  if (FEvaluating) {
+    FValue = EvaluateText(FText, this, nullptr);
+    return;
+  }
+  struct TInProgress {
+    bool& Flag;
+    explicit TInProgress(bool& f) : Flag(f) { Flag = true; }
+    ~TInProgress() { Flag = false; }
+  } inProgress(FEvaluating);
+  if (!FParser) FParser = std::make_unique<TExpParser>();
+  FParser->SetText(FText);
+  FParser->Tokenize();  // a parse error anywhere comes before any compile error
+  if (!FTree)
+    FTree = std::make_unique<TExpTree>(this, nullptr, FParser->Tokens());
+  else
+    FTree->Reset(this, nullptr, FParser->Tokens());
+  FTree->Compile();  // every compile error comes before any evaluation
+  FValue = FTree->Evaluate();
+}
 
 std::unique_ptr<TFunction> TFatExpression::FindFunction(const std::string& name) {
   // The lines are parsed anew at every lookup, up to the first one that matches.

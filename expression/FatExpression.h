@@ -11,6 +11,8 @@ namespace zalto {
 
 class TFatExpression;
 class TFunction;
+class TExpParser;
+class TExpTree;
 
 enum TEvaluateOrder : uint8_t { eoInternalFirst = 0, eoEventFirst = 1 };
 
@@ -27,6 +29,8 @@ public:
   // Owner is kept for the component's contract; the system always passes none.
   explicit TFatExpression(void* owner = nullptr);
   virtual ~TFatExpression();
+  TFatExpression(const TFatExpression&) = delete;
+  TFatExpression& operator=(const TFatExpression&) = delete;
 
   const std::string& Text() const { return FText; }
   void SetText(const std::string& text) { FText = text; }
@@ -62,6 +66,11 @@ private:
   double FValue = 0;
   std::vector<std::string> FFunctions;
   int32_t FCallDepth = 0;  // user function calls in progress
+  // The tokenizer and syntax tree of Value, kept only for the room of their lists: each Value
+  // starts them afresh. A Value asked for while one is in progress (from a handler) uses its own.
+  std::unique_ptr<TExpParser> FParser;
+  std::unique_ptr<TExpTree> FTree;
+  bool FEvaluating = false;
   friend class TFunction;
 };
 

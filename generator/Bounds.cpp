@@ -1,7 +1,9 @@
 // Tolerance bounds: the four expression groups of an item turned into numbers, and the small
 // item accessors of the full build. All of them find the item afresh in the host's list by
 // table number and index and work on the host's record itself.
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "generator/CreateNum.h"
 #include "rtl/SysUtils.h"
@@ -34,20 +36,40 @@ struct TGroupRule {
   bool Lower;
 };
 
+// The text of one evaluation, assembled on the stack: at most 71 characters (a Head of 10,
+// three operators, two parameters of 23 and a constant of 10, then "+0").
+class TGroupText {
+public:
+  template <int N>
+  void Append(const TText<N>& part) {
+    const size_t n = static_cast<size_t>(part.Length());
+    std::memcpy(FChars + FSize, part.Chars, n);
+    FSize += n;
+  }
+  void Append(std::string_view part) {
+    std::memcpy(FChars + FSize, part.data(), part.size());
+    FSize += part.size();
+  }
+  std::string Str() const { return std::string(FChars, FSize); }
+
+private:
+  char FChars[80];
+  size_t FSize = 0;
+};
+
 // Appends the parameter text that an index text names. An empty index adds nothing; a
 // malformed one raises the conversion error. An index that names none of the nine parameter
 // texts (0, 10, -1, ...) adds nothing either, as a parameter with an empty text does: only the
 // nine texts are ever read.
-void AppendParam(std::string& text, const TText<3>& indexText, const std::string (&params)[kParamCount]) {
+void AppendParam(TGroupText& text, const TText<3>& indexText, const TParamBlock& params) {
   if (indexText.Empty()) return;
   const int32_t k = rtl::StrToInt(indexText.Str());
-  if (k >= 1 && k <= kParamCount) text += params[k - 1];
+  if (k >= 1 && k <= kParamCount) text.Append(params.ParamValue(k));
 }
 
 double EvaluateGroup(TAutoZalto& z, int32_t index, int32_t tableNo, const TGroupRule& rule) {
-  // The parameter texts are read afresh at every evaluation.
-  std::string params[kParamCount];
-  for (int k = 1; k <= kParamCount; ++k) params[k - 1] = z.ParamBlock().ParamValue(k).Str();
+  // The parameter texts are read from the generator's parameter record at every evaluation.
+  const TParamBlock& params = z.ParamBlock();
 
   TCheckItem* item = SelectItem(z, index, tableNo);
   if (item == nullptr) return 0;
@@ -63,30 +85,31 @@ double EvaluateGroup(TAutoZalto& z, int32_t index, int32_t tableNo, const TGroup
 
   // "clamp,expression" or just the expression. The clamp conversion is not protected.
   const double sentinel = rule.Lower ? kLowerSentinel : kUpperSentinel;
-  const std::string head = group.Head.Str();
+  const std::string_view head = group.Head.View();
   double clamp = sentinel;
-  std::string text;
+  TGroupText text;
   const size_t comma = head.find(',');
-  if (comma != std::string::npos) {
-    clamp = rtl::ToDouble(rtl::StrToFloat(head.substr(0, comma)));
-    text = head.substr(comma + 1);
+  if (comma != std::string_view::npos) {
+    clamp = rtl::ToDouble(rtl::StrToFloat(std::string(head.substr(0, comma))));
+    text.Append(head.substr(comma + 1));
   } else {
-    text = head;
+    text.Append(head);
   }
 
-  text += group.Op1.Str();
+  text.Append(group.Op1);
   AppendParam(text, group.ParamIndex1, params);
-  text += group.Op2.Str();
-  text += group.Constant.Str();
-  text += group.Op3.Str();
+  text.Append(group.Op2);
+  text.Append(group.Constant);
+  text.Append(group.Op3);
   AppendParam(text, group.ParamIndex2, params);
+  text.Append("+0");
 
   // Only setting the text and reading the value are guarded: whatever they raise gives the
   // sentinel.
   double value;
   try {
     TFatExpression* expression = z.Expression();
-    expression->SetText(text + "+0");
+    expression->SetText(text.Str());
     value = expression->Value();
   } catch (...) {
     value = sentinel;

@@ -9,8 +9,10 @@
 // style. Every value depends on the order of the draws from the library-wide random state, so
 // the order below is fixed: pass 1 (column before row for every drawn pair), the picks, pass 2
 // (items in list order, rows top down, columns left to right).
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -72,21 +74,36 @@ std::u16string ValueText(double x) {
 
 // The duplicate test's key of a record: Row, ColFrom, ColTo, MarkRow and MarkCol with their
 // length bytes, and the MarkRequired byte. Two records are equal on those six fields exactly
-// when their keys are equal.
-template <int N>
-void AppendText(std::string& key, const TText<N>& text) {
-  key.push_back(static_cast<char>(text.Len));
-  key.append(text.View());
-}
-std::string DuplicateKey(const TCheckItem& item) {
-  std::string key;
-  key.reserve(48);
-  AppendText(key, item.Row);
-  AppendText(key, item.ColFrom);
-  AppendText(key, item.ColTo);
-  AppendText(key, item.MarkRow);
-  AppendText(key, item.MarkCol);
-  key.push_back(static_cast<char>(item.MarkRequired));
+// when their keys are equal. The key lives in a fixed buffer: at most 37 bytes.
+struct TDuplicateKey {
+  uint8_t Size = 0;
+  char Bytes[40];
+
+  std::string_view View() const { return std::string_view(Bytes, Size); }
+  bool operator==(const TDuplicateKey& other) const { return View() == other.View(); }
+
+  template <int N>
+  void Append(const TText<N>& text) {
+    const std::string_view view = text.View();
+    Bytes[Size++] = static_cast<char>(text.Len);
+    std::memcpy(Bytes + Size, view.data(), view.size());
+    Size = static_cast<uint8_t>(Size + view.size());
+  }
+};
+static_assert(5 + 3 + 3 + 3 + 3 + 19 + 1 <= sizeof(TDuplicateKey::Bytes), "duplicate key room");
+
+struct TDuplicateKeyHash {
+  size_t operator()(const TDuplicateKey& key) const { return std::hash<std::string_view>()(key.View()); }
+};
+
+TDuplicateKey DuplicateKey(const TCheckItem& item) {
+  TDuplicateKey key;
+  key.Append(item.Row);
+  key.Append(item.ColFrom);
+  key.Append(item.ColTo);
+  key.Append(item.MarkRow);
+  key.Append(item.MarkCol);
+  key.Bytes[key.Size++] = static_cast<char>(item.MarkRequired);
   return key;
 }
 
@@ -101,6 +118,12 @@ struct TItemPlace {
 // Attempts of one trial before the pairs repeat: every attempt takes two draws, so after 2^31
 // attempts the random state is back where the trial started.
 constexpr uint64_t kAttemptsPerCycle = uint64_t{1} << 31;
+
+// Up to this many picks a cell's pick is found by going through their keys.
+constexpr size_t kPickListLimit = 32;
+
+// Room for the duplicate keys reserved ahead, at most this many.
+constexpr size_t kSeenReserveLimit = 1 << 16;
 
 }  // namespace
 
@@ -117,6 +140,7 @@ public:
     // Pass 1: candidates.
     const int32_t count1 = ListCount(FTable.List);
     FSeen.clear();
+    FSeen.reserve(std::min(static_cast<size_t>(count1), kSeenReserveLimit));
     for (int32_t i = 0; i < count1; ++i) {
       TItemPlace place{};
       if (PrepareItem(i, place)) DrawCandidates(place);
@@ -125,6 +149,7 @@ public:
     // Pass 2: values.
     const int32_t count2 = ListCount(FTable.List);
     FSeen.clear();
+    FSeen.reserve(std::min(static_cast<size_t>(count2), kSeenReserveLimit));
     for (int32_t i = 0; i < count2; ++i) {
       TItemPlace place{};
       if (PrepareItem(i, place)) WriteItem(place);
@@ -322,16 +347,39 @@ private:
     }
     // No two candidates share a (column, row) pair, so neither do two picks: the first pick of
     // a cell is its only one.
-    FPickIndex.reserve(FPicks.size());
-    for (size_t k = 0; k < FPicks.size(); ++k)
-      FPickIndex.emplace(PairKey(FPicks[k].Col, FPicks[k].Row), k);
+    // A few picks are looked up in a list of their keys, more of them through a table.
+    FPickKeys.reserve(FPicks.size());
+    for (const TACell& pick : FPicks) {
+      FPickKeys.push_back(PairKey(pick.Col, pick.Row));
+      const uint32_t bit = FilterBit(pick.Col, pick.Row);
+      FPickFilter[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+    if (FPicks.size() > kPickListLimit) {
+      FPickIndex.reserve(FPicks.size());
+      for (size_t k = 0; k < FPicks.size(); ++k) FPickIndex.emplace(FPickKeys[k], k);
+    }
+  }
+
+  // A cell's bit in the pick filter: a cell whose bit no pick has set is no pick.
+  static uint32_t FilterBit(int32_t col, int32_t row) {
+    return (static_cast<uint32_t>(col) * 31u + static_cast<uint32_t>(row)) % 256u;
   }
 
   const TACell* FindPick(int32_t col, int32_t row, int32_t sheet) const {
     if (FPicks.empty()) return nullptr;
-    const auto it = FPickIndex.find(PairKey(col, row));
-    if (it == FPickIndex.end()) return nullptr;
-    const TACell& pick = FPicks[it->second];
+    const uint32_t bit = FilterBit(col, row);
+    if ((FPickFilter[bit / 64] >> (bit % 64) & 1u) == 0) return nullptr;
+    const uint64_t key = PairKey(col, row);
+    size_t k = 0;
+    if (FPicks.size() <= kPickListLimit) {
+      while (k < FPickKeys.size() && FPickKeys[k] != key) ++k;
+      if (k == FPickKeys.size()) return nullptr;
+    } else {
+      const auto it = FPickIndex.find(key);
+      if (it == FPickIndex.end()) return nullptr;
+      k = it->second;
+    }
+    const TACell& pick = FPicks[k];
     return pick.Sheet == sheet ? &pick : nullptr;
   }
 
@@ -401,14 +449,16 @@ private:
   TCell& FCell;
   const TTableRun& FTable;
   TCheckItem FScratch;
-  std::unordered_set<std::string> FSeen;  // duplicate keys of the records before the item
+  std::unordered_set<TDuplicateKey, TDuplicateKeyHash> FSeen;  // keys of the records before the item
   TACells FCandidates;
   TACells FPicks;
   // The used (column, row) pairs: two lists kept in step, and a set for the lookup.
   std::vector<int32_t> FUsedCols;
   std::vector<int32_t> FUsedRows;
   std::unordered_set<uint64_t> FUsedPairs;
-  std::unordered_map<uint64_t, size_t> FPickIndex;  // (column, row) -> pick
+  std::vector<uint64_t> FPickKeys;                   // the picks' (column, row) keys, in step
+  uint64_t FPickFilter[4] = {0, 0, 0, 0};           // the picks' FilterBit bits
+  std::unordered_map<uint64_t, size_t> FPickIndex;  // (column, row) -> pick, for many picks
 };
 
 void TAutoZalto::FullBuild(const TTableRun& table) {

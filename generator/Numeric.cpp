@@ -27,8 +27,8 @@ constexpr rtl::Extended kCapFactor = 1.5L;
 // Three units of the last kept decimal replace a last digit of 0.
 constexpr int64_t kRaise = 3;
 
-// 10^n in extended, by repeated squaring (the reciprocal last for a negative n).
-Ext PowerOfTen(int32_t n) { return rtl::IntPower(10, n); }
+// 10^n in extended, as repeated squaring gives it (the reciprocal last for a negative n).
+Ext PowerOfTen(int32_t n) { return rtl::IntPower10(n); }
 
 // V scaled by S in extended and truncated; the ends of a band are compared this way.
 int64_t ScaledTrunc(double v, Ext s) { return rtl::Trunc(Ext(v) * s); }

@@ -94,19 +94,36 @@ inline Extended RoundToIntegral(Extended v) {
 #endif
 }
 
+namespace detail {
+// An integral value inside the signed 64-bit range as that integer. Any rounding mode stores it
+// unchanged, so on x86 the store needs no switch of the rounding mode.
+inline int64_t IntegralToInt64(Extended r) {
+#if defined(__i386__) || defined(__x86_64__)
+  int64_t n;
+  __asm__("fistpll %0" : "=m"(n) : "t"(r) : "st");
+  return n;
+#else
+  return static_cast<int64_t>(r);
+#endif
+}
+}  // namespace detail
+
 // Rounding half to even into a signed 64-bit integer; out of range (or NaN) is invalid.
 inline int64_t Round(Extended v) {
   if (detail::IsNan(v)) RaiseInvalidOp();
   const Extended r = RoundToIntegral(v);
   if (!(r >= -0x1p63L && r < 0x1p63L)) RaiseInvalidOp();
-  return static_cast<int64_t>(r);
+  return detail::IntegralToInt64(r);
 }
 // Truncation toward zero into a signed 64-bit integer; out of range (or NaN) is invalid.
 inline int64_t Trunc(Extended v) {
   if (detail::IsNan(v)) RaiseInvalidOp();
-  const Extended r = std::trunc(v);
+  // The nearest integral value, moved one toward zero when it lies beyond V: the integral part
+  // of V (exact, as every integral value of that size is), without a change of rounding mode.
+  Extended r = RoundToIntegral(v);
+  if (v >= 0 ? r > v : r < v) r = v >= 0 ? r - 1 : r + 1;
   if (!(r >= -0x1p63L && r < 0x1p63L)) RaiseInvalidOp();
-  return static_cast<int64_t>(r);
+  return detail::IntegralToInt64(r);
 }
 inline int64_t Round(Ext v) { return Round(v.Value()); }
 inline int64_t Trunc(Ext v) { return Trunc(v.Value()); }
@@ -123,6 +140,18 @@ inline Extended IntPower(Extended base, int32_t exponent) {
     if (n != 0) x = XMul(x, x);
   }
   return exponent < 0 ? XDiv(1, r) : r;
+}
+
+// 10^N in extended, bit for bit IntPower(10, N). The powers 10^0 .. 10^27 are exact in
+// extended (5^27 < 2^64), and so is every product that IntPower forms on the way to them: those
+// come from a table. Any other exponent (a negative one is a rounded reciprocal) is computed.
+inline Extended IntPower10(int32_t n) {
+  static constexpr Extended kExact[28] = {
+      1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+      1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+      1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+  if (n >= 0 && n < 28) return kExact[n];
+  return IntPower(10, n);
 }
 
 // A scaled by 10^D in extended, the power taken as up to three extended constants

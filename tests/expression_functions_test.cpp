@@ -138,6 +138,25 @@ TEST(ExpressionFunctions, CallbackErrorsPassUnchanged) {
   EXPECT_THROW(e.Value(), rtl::EConvertError);
 }
 
+// A handler may evaluate another text on the same component while a Value is in progress: both
+// values come out right, and so does the next Value, also after a failed one.
+TEST(ExpressionFunctions, ValueInsideAHandler) {
+  TFatExpression e(nullptr);
+  e.SetOnVariable([](TFatExpression* sender, const std::string& name, double& value, bool&) {
+    const std::string outer = sender->Text();
+    sender->SetText(name);
+    value = sender->Value();
+    sender->SetText(outer);
+  });
+  const std::string kDivision = "Exception: Calculate error: \"1.00 / 0.00\" divison by zero.";
+  Expect(e, {{"2*[3+4]-1", V(13)},
+             {"[1]+([2*5]/4)", V(3.5)},
+             {"1+[1/0]", kDivision},
+             {"7-[2^3]", V(-1)},
+             {"(1", "Exception: Compile error: syntax fault."},
+             {"1+1", V(2)}});
+}
+
 TEST(ExpressionFunctions, RecursionEndsWithAnError) {
   const std::string kDepth = std::string("Exception: ") + kCallDepthMessage;
   const TFunctionCase cases[] = {

@@ -85,6 +85,32 @@ TEST(ExpressionTree, Numbers) {
                 {"(1E5120)-1E5120", kInvalid}});
 }
 
+// Long digit strings: the value is the digit-by-digit extended accumulation, scaled by the
+// power of ten, on both sides of 19 digits.
+TEST(ExpressionTree, LongNumbersAccumulateInExtended) {
+  const char* texts[] = {"999999999999999999",   "9999999999999999999",   "99999999999999999999",
+                         "18446744073709551615", "18446744073709551617",  "1234567890123456789.5",
+                         "0.12345678901234567890123", "12345678901234567890123456789E-7",
+                         "98765432109876543219876.54321"};
+  for (const char* text : texts) {
+    rtl::Extended a = 0;
+    int32_t scale = 0;
+    bool point = false;
+    const std::string t(text);
+    size_t i = 0;
+    for (; i < t.size() && t[i] != 'E'; ++i) {
+      if (t[i] == '.') {
+        point = true;
+        continue;
+      }
+      a = rtl::XAdd(rtl::XMul(a, 10), t[i] - '0');
+      if (point) --scale;
+    }
+    if (i < t.size()) scale += std::stoi(t.substr(i + 1));
+    EXPECT_TRUE(test::SameBits(ScanNumber(t), rtl::ToDouble(rtl::ScalePow10(a, scale)))) << text;
+  }
+}
+
 TEST(ExpressionTree, PowerAndFactorial) {
   ExpectValues({
       {"0^0", 1}, {"0^2", 0}, {"4^0.5", 2}, {"2^10", 1024}, {"2^0.5", std::sqrt(2.0)},

@@ -216,7 +216,9 @@ struct PickCase {
 };
 
 TEST(FullBuildCandidates, PicksAreDistinctAndAtMostPickCount) {
-  const PickCase cases[] = {{5, 2, 2}, {3, 10, 3}, {4, 0, 0}, {4, -1, 0}, {1, 1, 1}, {6, 6, 6}};
+  // Up to 32 picks and more than 32 are found in different ways: both are here.
+  const PickCase cases[] = {{5, 2, 2}, {3, 10, 3}, {4, 0, 0}, {4, -1, 0}, {1, 1, 1}, {6, 6, 6},
+                            {40, 32, 32}, {40, 33, 33}, {45, 60, 45}};
   for (const PickCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.Items) + " items, " + std::to_string(c.PickCount) + " picks");
     for (uint32_t start : {5u, 6u, 7u}) {

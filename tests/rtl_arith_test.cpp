@@ -255,6 +255,14 @@ TEST(RtlExtended, IntPower) {
   EXPECT_TRUE(SameBits(rtl::IntPower(10, -28), 1.0L / ((1e4L * 1e8L) * 1e16L)));
 }
 
+// The power-of-ten shortcut gives IntPower(10, n) bit for bit, on both sides of its table.
+TEST(RtlExtended, IntPower10MatchesIntPower) {
+  for (int32_t n = -40; n <= 40; ++n)
+    EXPECT_TRUE(SameBits(rtl::IntPower10(n), rtl::IntPower(10, n))) << "10^" << n;
+  for (int32_t n : {1000, -1000, 4931, -4931})
+    EXPECT_TRUE(SameBits(rtl::IntPower10(n), rtl::IntPower(10, n))) << "10^" << n;
+}
+
 // The constants of the scaling by a power of ten: bit patterns (significand, sign and exponent)
 // of the extended values nearest to the powers.
 TEST(RtlExtended, ScalePow10Constants) {
