@@ -79,9 +79,13 @@ void TAutoZalto::BuildNoClear() {
   FNoClear = false;
 }
 
-void TAutoZalto::Build() {
+TCell& TAutoZalto::Control() const {
   if (Fcell1 == nullptr) throw rtl::Exception("No spreadsheet control is assigned");
-  TCell& cell = *Fcell1;
+  return *Fcell1;
+}
+
+void TAutoZalto::Build() {
+  TCell& cell = Control();
 
   // Sheet discovery: every attempt reads the label again; the last matching sheet wins and
   // every match counts.
@@ -144,7 +148,7 @@ void TAutoZalto::Build() {
 
 void TAutoZalto::ClearItemRows(TList* list, int32_t sheet) {
   if (FdistrictID == 22 || list == nullptr) return;
-  TCell& cell = *Fcell1;
+  TCell& cell = Control();
   const int32_t count = ListCount(list);
   for (int32_t i = 0; i < count; ++i) {
     const TCheckItem& item = *ListItem(list, i);

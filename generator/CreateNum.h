@@ -38,6 +38,8 @@ public:
 
   // ---- properties and setters (plain stores)
   TCell* cell1() const { return Fcell1; }
+  // The control that a build addresses; raises Exception when none is assigned.
+  TCell& Control() const;
   void Setcell1(TCell* value) { Fcell1 = value; }
   TList* Mylist_Mtable() const { return FMylist_Mtable; }
   TList* Mylist_Ctable1() const { return FMylist_Ctable1; }

@@ -132,31 +132,28 @@ constexpr size_t kSeenReserveLimit = 1 << 16;
 class TFullBuildRun {
 public:
   TFullBuildRun(TAutoZalto& owner, const TTableRun& table)
-      : FOwner(owner), FCell(*owner.Fcell1), FTable(table) {
+      : FOwner(owner), FCell(owner.Control()), FTable(table) {
     std::memset(&FScratch, 0, sizeof FScratch);
   }
 
   void Run() {
-    // Pass 1: candidates.
-    const int32_t count1 = ListCount(FTable.List);
-    FSeen.clear();
-    FSeen.reserve(std::min(static_cast<size_t>(count1), kSeenReserveLimit));
-    for (int32_t i = 0; i < count1; ++i) {
-      TItemPlace place{};
-      if (PrepareItem(i, place)) DrawCandidates(place);
-    }
+    Pass(&TFullBuildRun::DrawCandidates);  // pass 1: candidates
     ChoosePicks();
-    // Pass 2: values.
-    const int32_t count2 = ListCount(FTable.List);
-    FSeen.clear();
-    FSeen.reserve(std::min(static_cast<size_t>(count2), kSeenReserveLimit));
-    for (int32_t i = 0; i < count2; ++i) {
-      TItemPlace place{};
-      if (PrepareItem(i, place)) WriteItem(place);
-    }
+    Pass(&TFullBuildRun::WriteItem);  // pass 2: values
   }
 
 private:
+  // One pass: the item count read once, every item prepared afresh, Work for those it keeps.
+  void Pass(void (TFullBuildRun::*work)(const TItemPlace&)) {
+    const int32_t count = ListCount(FTable.List);
+    FSeen.clear();
+    FSeen.reserve(std::min(static_cast<size_t>(count), kSeenReserveLimit));
+    for (int32_t i = 0; i < count; ++i) {
+      TItemPlace place{};
+      if (PrepareItem(i, place)) (this->*work)(place);
+    }
+  }
+
   // ---- item preparation -------------------------------------------------------------------
 
   // Copies record I into the scratch record and runs the duplicate, empty and check-mark tests,
@@ -463,7 +460,6 @@ private:
 
 void TAutoZalto::FullBuild(const TTableRun& table) {
   if (ListCount(table.List) == 0) return;
-  if (Fcell1 == nullptr) throw rtl::Exception("No spreadsheet control is assigned");
   TFullBuildRun run(*this, table);
   run.Run();
 }

@@ -25,7 +25,6 @@ void AtBoundary(F&& body) {
 }  // namespace
 
 void SetBoundaryHook(TBoundaryHook hook) { gBoundaryHook = hook; }
-TBoundaryHook BoundaryHook() { return gBoundaryHook; }
 void SetControlAdapter(TControlAdapter adapter) { gControlAdapter = adapter; }
 
 struct TInterfaceAccess {

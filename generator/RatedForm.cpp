@@ -230,9 +230,8 @@ private:
 };
 
 bool TAutoZalto::BuildRatedSheet() {
-  if (Fcell1 == nullptr) throw rtl::Exception("No spreadsheet control is assigned");
   TRatedState state;
-  TRatedFormRun(*this, *Fcell1, state).Run();
+  TRatedFormRun(*this, Control(), state).Run();
   return true;
 }
 

@@ -162,7 +162,7 @@ double CompleteDigits(TAutoZalto& generator, double v, int32_t n) {
 class TSelectionFillRun {
 public:
   TSelectionFillRun(TAutoZalto& generator, TList* list, int32_t tableNo, int32_t sheet)
-      : FGen(generator), FCell(*generator.Fcell1), FList(list), FTableNo(tableNo),
+      : FGen(generator), FCell(generator.Control()), FList(list), FTableNo(tableNo),
         FSheet(sheet), FN(generator.FDecimalNums) {}
 
   void Run() {
@@ -297,7 +297,6 @@ private:
 };
 
 void TAutoZalto::FillSelection(TList* list, int32_t tableNo, int32_t sheet) {
-  if (Fcell1 == nullptr) throw rtl::Exception("No spreadsheet control is assigned");
   TSelectionFillRun(*this, list, tableNo, sheet).Run();
 }
 

@@ -96,7 +96,6 @@ struct IInterfaceComponentReferenceVtbl {
 // imposes the arithmetic mode and raises errors into the host as structured exceptions.
 using TBoundaryHook = void (*)(void (*body)(void* context), void* context);
 void SetBoundaryHook(TBoundaryHook hook);
-TBoundaryHook BoundaryHook();
 
 // Turns the control argument of Setcell1 into the generator's control wrapper. Natively the
 // argument already is a TCell*; the Windows library installs one that wraps an IDispatch*.
