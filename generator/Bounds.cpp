@@ -1,6 +1,7 @@
 // Tolerance bounds: the four expression groups of an item turned into numbers, and the small
 // item accessors of the full build. All of them find the item afresh in the host's list by
-// table number and index and work on the host's record itself.
+// table number and index and read the host's record as it stands; an empty bound's head is
+// written back into the host's record itself.
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -22,11 +23,12 @@ constexpr int kParamCount = 9;
 
 bool KnownTable(int32_t tableNo) { return tableNo >= 1 && tableNo <= 6; }
 
-// The host's record Index of table TableNo (1..6); an index outside the list raises the list's
-// index error. Null for any other table number: nothing is read.
-TCheckItem* SelectItem(const TAutoZalto& z, int32_t index, int32_t tableNo) {
-  if (!KnownTable(tableNo)) return nullptr;
-  return ListItem(z.TableList(tableNo), index);
+// A copy of the host's record Index of table TableNo (1..6); an index outside the list raises
+// the list's index error. False for any other table number: nothing is read.
+bool SelectItem(const TAutoZalto& z, int32_t index, int32_t tableNo, TCheckItem& item) {
+  if (!KnownTable(tableNo)) return false;
+  item = ListItem(z.TableList(tableNo), index);
+  return true;
 }
 
 // How one of the four evaluations treats its group.
@@ -71,14 +73,21 @@ double EvaluateGroup(TAutoZalto& z, int32_t index, int32_t tableNo, const TGroup
   // The parameter texts are read from the generator's parameter record at every evaluation.
   const TParamBlock& params = z.ParamBlock();
 
-  TCheckItem* item = SelectItem(z, index, tableNo);
-  if (item == nullptr) return 0;
-  TExprGroup& group = item->*rule.Group;
+  TCheckItem item;
+  if (!SelectItem(z, index, tableNo, item)) return 0;
+  TExprGroup& group = item.*rule.Group;
 
-  // An empty bound takes the Head of its limit, in the host's record, for good.
+  // An empty bound takes the Head of its limit, in the host's record, for good (a null entry
+  // has no record to take it).
   if (rule.HeadSource != nullptr && group.Head.Empty()) {
-    const TText<10>& sourceHead = (item->*rule.HeadSource).Head;
-    if (!sourceHead.Empty()) group.Head.Assign(sourceHead.View());
+    const TText<10>& sourceHead = (item.*rule.HeadSource).Head;
+    if (!sourceHead.Empty()) {
+      group.Head.Assign(sourceHead.View());
+      if (TCheckItem* host = ListEntry(z.TableList(tableNo), index)) {
+        const auto offset = reinterpret_cast<const char*>(&group.Head) - reinterpret_cast<const char*>(&item);
+        HostCopy(reinterpret_cast<char*>(host) + offset, &group.Head, sizeof group.Head);
+      }
+    }
   }
 
   if (group.Head.Empty()) return rule.Lower && tableNo != 1 ? kAbsentLowerContinuation : 0;
@@ -145,28 +154,28 @@ double TAutoZalto::EvalLowerBound(int32_t index, int32_t tableNo) {
 // No caller passes a table number outside 1..6; such a number reads nothing and answers
 // "not a basic item".
 bool TAutoZalto::IsNotBasicItem(int32_t index, int32_t tableNo) {
-  const TCheckItem* item = SelectItem(*this, index, tableNo);
-  if (item == nullptr) return true;
-  return !item->Kind.Equals(kBasicItemKind);
+  TCheckItem item;
+  if (!SelectItem(*this, index, tableNo, item)) return true;
+  return !item.Kind.Equals(kBasicItemKind);
 }
 
 // A table number outside 1..6 reads nothing and answers 0 (not excluded).
 uint8_t TAutoZalto::ItemExcludeFlag(int32_t index, int32_t tableNo) {
-  const TCheckItem* item = SelectItem(*this, index, tableNo);
-  if (item == nullptr) return 0;
-  return item->Excluded;
+  TCheckItem item;
+  if (!SelectItem(*this, index, tableNo, item)) return 0;
+  return item.Excluded;
 }
 
 double TAutoZalto::GetItemValueA(int32_t index, int32_t tableNo) {
-  const TCheckItem* item = SelectItem(*this, index, tableNo);
-  if (item == nullptr) return 0;
-  return rtl::ToDouble(rtl::StrToFloat(item->ValueA.Str()));
+  TCheckItem item;
+  if (!SelectItem(*this, index, tableNo, item)) return 0;
+  return rtl::ToDouble(rtl::StrToFloat(item.ValueA.Str()));
 }
 
 double TAutoZalto::GetItemFactor(int32_t index, int32_t tableNo) {
-  const TCheckItem* item = SelectItem(*this, index, tableNo);
-  if (item == nullptr) return 0;
-  return rtl::ToDouble(rtl::StrToFloat(item->Factor.Str()));
+  TCheckItem item;
+  if (!SelectItem(*this, index, tableNo, item)) return 0;
+  return rtl::ToDouble(rtl::StrToFloat(item.Factor.Str()));
 }
 
 }  // namespace zalto

@@ -1,8 +1,6 @@
 // The generator component: construction, settings, build discovery and dispatch, clearing.
 #include "generator/CreateNum.h"
 
-#include <cstring>
-
 #include "generator/MemoryCell.h"
 #include "rtl/SysUtils.h"
 
@@ -53,7 +51,10 @@ TAutoZalto::TAutoZalto(void* /*owner*/) {
 }
 
 void TAutoZalto::SetParamBlock(const TParamBlock* block) {
-  std::memcpy(&FParamBlock, block, sizeof(TParamBlock));
+  // Read whole before it is kept: a record that cannot be read leaves the copy as it was.
+  TParamBlock copy;
+  HostCopy(&copy, block, sizeof copy);
+  FParamBlock = copy;
 }
 
 TList* TAutoZalto::TableList(int32_t tableNo) const {
@@ -151,7 +152,7 @@ void TAutoZalto::ClearItemRows(TList* list, int32_t sheet) {
   TCell& cell = Control();
   const int32_t count = ListCount(list);
   for (int32_t i = 0; i < count; ++i) {
-    const TCheckItem& item = *ListItem(list, i);
+    const TCheckItem item = ListItem(list, i);
     if (item.Kind.Equals(kBasicItemKind)) continue;
     const int32_t row = rtl::StrToInt(item.Row.Str());
     const int32_t c1 = ColIndex(item.ColFrom.View());

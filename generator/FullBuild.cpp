@@ -159,8 +159,7 @@ private:
   // Copies record I into the scratch record and runs the duplicate, empty and check-mark tests,
   // the redirect directive and the column range. False when the item is skipped.
   bool PrepareItem(int32_t i, TItemPlace& place) {
-    const TCheckItem& host = *ListItem(FTable.List, i);
-    std::memcpy(&FScratch, &host, sizeof FScratch);
+    FScratch = ListItem(FTable.List, i);
     place.Index = i;
     place.Sheet = FTable.Sheet;
     std::string row1, col1, row2, col2;

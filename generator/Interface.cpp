@@ -1,6 +1,5 @@
 // IAutoZalto's vtable, the component base's interface parts, and CreateData's steps.
-#include <utility>
-
+#include "generator/CallThrough.h"
 #include "generator/CreateNum.h"
 
 namespace zalto {
@@ -14,12 +13,8 @@ TControlAdapter gControlAdapter = nullptr;
 
 template <class F>
 void AtBoundary(F&& body) {
-  if (gBoundaryHook == nullptr) {
-    body();
-    return;
-  }
-  gBoundaryHook([](void* context) { (*static_cast<std::remove_reference_t<F>*>(context))(); },
-                &body);
+  if (gBoundaryHook == nullptr) body();
+  else CallThrough(gBoundaryHook, body);
 }
 
 }  // namespace
@@ -122,8 +117,9 @@ void CreateDataImpl(IAutoZalto** variable) {
   AutoZalto = generator;
   IAutoZalto* fresh = generator->Interface();
   fresh->lpVtbl->AddRef(fresh);
-  IAutoZalto* old = *variable;
-  *variable = fresh;
+  IAutoZalto* old = nullptr;
+  HostCopy(&old, variable, sizeof old);
+  HostCopy(variable, &fresh, sizeof fresh);
   if (old != nullptr) old->lpVtbl->Release(old);
 }
 

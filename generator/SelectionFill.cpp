@@ -172,7 +172,7 @@ public:
 
 private:
   void FillItem(int32_t index) {
-    const TCheckItem& item = *ListItem(FList, index);
+    const TCheckItem item = ListItem(FList, index);
     if (item.Row.Empty() || item.ColFrom.Empty() || item.ColTo.Empty()) return;
     const int32_t r0 = rtl::StrToInt(item.Row.Str());
     if (r0 > FGen.FSelEndR) return;

@@ -1,24 +1,56 @@
 #include "generator/U_type.h"
 
+#include <cstring>
+
 #include "rtl/Exceptions.h"
 
 namespace zalto {
 
 namespace {
-// Stands in for a null entry of a host list: every text empty, every flag 0.
-TCheckItem gEmptyItem{};
-}  // namespace
 
-int32_t ListCount(const TList* list) {
-  if (list == nullptr || list->Count < 0) return 0;
-  return list->Count;
+void PlainCopy(void* to, const void* from, size_t size) { std::memcpy(to, from, size); }
+
+THostCopy gHostCopy = &PlainCopy;
+
+// The list's array address and count (words 1 and 2), read together; a null list has neither.
+struct TListWords {
+  void** List;
+  int32_t Count;
+};
+static_assert(offsetof(TList, Count) == offsetof(TList, List) + sizeof(void*));
+
+TListWords ReadListWords(const TList* list) {
+  TListWords words{nullptr, 0};
+  if (list != nullptr)
+    HostCopy(&words, reinterpret_cast<const char*>(list) + offsetof(TList, List), sizeof words);
+  if (words.Count < 0) words.Count = 0;
+  return words;
 }
 
-TCheckItem* ListItem(const TList* list, int32_t index) {
-  if (index < 0 || index >= ListCount(list) || list->List == nullptr)
+}  // namespace
+
+void SetHostCopy(THostCopy copy) { gHostCopy = copy != nullptr ? copy : &PlainCopy; }
+void HostCopy(void* to, const void* from, size_t size) { gHostCopy(to, from, size); }
+
+int32_t ListCount(const TList* list) { return ReadListWords(list).Count; }
+
+TCheckItem* ListEntry(const TList* list, int32_t index) {
+  const TListWords words = ReadListWords(list);
+  if (index < 0 || index >= words.Count || words.List == nullptr)
     throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
-  TCheckItem* item = static_cast<TCheckItem*>(list->List[index]);
-  return item != nullptr ? item : &gEmptyItem;
+  void* entry = nullptr;
+  HostCopy(&entry, words.List + index, sizeof entry);
+  return static_cast<TCheckItem*>(entry);
+}
+
+TCheckItem ListItem(const TList* list, int32_t index) {
+  TCheckItem item;
+  const TCheckItem* entry = ListEntry(list, index);
+  if (entry != nullptr)
+    HostCopy(&item, entry, sizeof item);
+  else
+    std::memset(&item, 0, sizeof item);
+  return item;
 }
 
 int32_t ColIndex(std::string_view letters) {

@@ -112,6 +112,15 @@ static_assert(offsetof(TParamBlock, Slots) == 51 && offsetof(TParamBlock, ParamV
 // The basic-item kind "基本项目" in GBK.
 inline constexpr std::string_view kBasicItemKind = "\xBB\xF9\xB1\xBE\xCF\xEE\xC4\xBF";
 
+// Memory that the host handed over (its lists, item records and parameter record, and the
+// interface variable of CreateData) is read and written only through HostCopy, a copy of Size
+// bytes. Natively it is a plain copy; the Windows library installs one that turns a fault on an
+// address the host got wrong into the EAccessViolation error, so that the operation ends like
+// any other failed one: its frames unwind and its scratch data is freed.
+using THostCopy = void (*)(void* to, const void* from, size_t size);
+void SetHostCopy(THostCopy copy);
+void HostCopy(void* to, const void* from, size_t size);
+
 // The host's pointer list, read in place: word 0 belongs to the host, word 1 is the address of
 // the array of item pointers, then the 32-bit count and the 32-bit capacity.
 struct TList {
@@ -123,10 +132,12 @@ struct TList {
 
 // The number of entries of a list; a null list counts as empty, a negative count as 0.
 int32_t ListCount(const TList* list);
-// Entry Index of a list. An index outside 0..count-1 raises EListError
-// "List index out of bounds (%d)". A null entry reads as a record of zero bytes (all texts
-// empty), which is never written.
-TCheckItem* ListItem(const TList* list, int32_t index);
+// The host's record behind entry Index, null for a null entry. An index outside 0..count-1
+// raises EListError "List index out of bounds (%d)".
+TCheckItem* ListEntry(const TList* list, int32_t index);
+// A copy of the record behind entry Index, read from the host's record as it stands now; a null
+// entry reads as a record of zero bytes (all texts empty). Raises as ListEntry.
+TCheckItem ListItem(const TList* list, int32_t index);
 
 // Column letters to a 1-based column number: "A" = 1, "AA" = 27; any other length gives 1; a
 // result above 676 gives 0.

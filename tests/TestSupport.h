@@ -89,8 +89,10 @@ public:
     Sync();
     return FItems.back().get();
   }
-  void AddNull() {
-    FPointers.push_back(nullptr);
+  void AddNull() { AddEntry(nullptr); }
+  // An entry as the host stores it, whatever it points to.
+  void AddEntry(void* entry) {
+    FPointers.push_back(entry);
     Sync();
   }
   TCheckItem& operator[](int i) { return *static_cast<TCheckItem*>(FPointers[static_cast<size_t>(i)]); }

@@ -75,10 +75,10 @@ TEST(HostList, CountsAndEntries) {
   test::ItemList list{test::Item().Row("5")};
   list.AddNull();
   EXPECT_EQ(ListCount(list), 2);
-  EXPECT_EQ(ListItem(list, 0)->Row.Str(), "5");
+  EXPECT_EQ(ListItem(list, 0).Row.Str(), "5");
   // A null entry reads as an empty record.
-  EXPECT_TRUE(ListItem(list, 1)->Row.Empty());
-  EXPECT_TRUE(ListItem(list, 1)->LowerLimit.Head.Empty());
+  EXPECT_TRUE(ListItem(list, 1).Row.Empty());
+  EXPECT_TRUE(ListItem(list, 1).LowerLimit.Head.Empty());
   try {
     ListItem(list, 2);
     FAIL();

@@ -18,6 +18,9 @@ namespace {
 
 DWORD gErrorSlot = TLS_OUT_OF_INDEXES;
 
+// The caller's floating-point state of the operation running on this thread, while one runs.
+thread_local const TFpuState* tCallerState = nullptr;
+
 constexpr char kOutOfMemoryClass[] = "EOutOfMemory";
 constexpr char kOutOfMemoryMessage[] = "Out of memory";
 
@@ -92,9 +95,12 @@ void RunBody(void* context) noexcept {
 void RunAtBoundary(void (*body)(void*), void* context) {
   TFpuState saved;
   ImposeLibraryMode(saved);
+  const TFpuState* outer = tCallerState;
+  tCallerState = &saved;
   TRun run{body, context, false, {nullptr, nullptr}};
   TSehCaught caught;
   const bool faulted = CallGuarded(&RunBody, &run, caught);
+  tCallerState = outer;
   RestoreCallerMode(saved);
   if (faulted) {
     run.Failed = true;
@@ -104,6 +110,19 @@ void RunAtBoundary(void (*body)(void*), void* context) {
   const ULONG_PTR params[kHostErrorParamCount] = {reinterpret_cast<ULONG_PTR>(run.Error.ClassName),
                                                   reinterpret_cast<ULONG_PTR>(run.Error.Message)};
   RaiseException(kHostErrorCode, EXCEPTION_NONCONTINUABLE, kHostErrorParamCount, params);
+}
+
+void RunHostCode(void (*body)(void*), void* context) {
+  const TFpuState* caller = tCallerState;
+  if (caller != nullptr) LoadCallerMode(*caller);
+  TSehCaught caught;
+  const bool faulted = CallGuarded(body, context, caught);
+  if (caller != nullptr) LoadLibraryMode();
+  if (faulted) RethrowStructured(caught);
+}
+
+void GuardedHostCopy(void* to, const void* from, size_t size) {
+  CallRethrowingStructured([&] { std::memcpy(to, from, size); });
 }
 
 bool BoundaryProcessAttach() {

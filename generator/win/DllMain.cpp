@@ -6,8 +6,9 @@
 #include "generator/win/OleCell.h"
 
 // Loading installs the Windows side of the generator: the boundary that every interface
-// operation runs through, the control created by class identifier, and the wrapping of the
-// host control's IDispatch pointer that Setcell1 receives. The caller's floating-point mode is
+// operation runs through, the control created by class identifier, the wrapping of the host
+// control's IDispatch pointer that Setcell1 receives, and the guarded copy through which the
+// host's lists and records are read. The caller's floating-point mode is
 // left as it is.
 extern "C" BOOL WINAPI DllMain(HINSTANCE /*module*/, DWORD reason, LPVOID reserved) {
   switch (reason) {
@@ -16,6 +17,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE /*module*/, DWORD reason, LPVOID reserv
       zalto::SetBoundaryHook(&zalto::win::RunAtBoundary);
       zalto::SetControlFactory(&zalto::win::CreateOleControl);
       zalto::SetControlAdapter(&zalto::win::AdaptControl);
+      zalto::SetHostCopy(&zalto::win::GuardedHostCopy);
       break;
     case DLL_THREAD_DETACH:
       zalto::win::BoundaryThreadDetach();
@@ -32,5 +34,5 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE /*module*/, DWORD reason, LPVOID reserv
 // CreateData (ordinal 1), in the host's register convention: the first value is ignored, the
 // second is the address of the host's interface variable.
 extern "C" void ZALTO_REGISTER CreateData(int32_t /*ignored*/, zalto::IAutoZalto** variable) {
-  zalto::win::AtHostBoundary([&] { zalto::CreateDataImpl(variable); });
+  zalto::CallThrough(&zalto::win::RunAtBoundary, [&] { zalto::CreateDataImpl(variable); });
 }

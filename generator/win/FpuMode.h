@@ -19,15 +19,31 @@ struct TFpuState {
   uint32_t Mxcsr;
 };
 
+// Loads the library's mode. Pending x87 flags are dropped first, so that none of them can
+// fire under the new masks.
+inline void LoadLibraryMode() {
+  const uint16_t cw = kLibraryControlWord;
+  const uint32_t mxcsr = kLibraryMxcsr;
+  asm volatile("fnclex\n\tfldcw %0" : : "m"(cw) : "memory");
+  asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
+}
+
 // Saves the caller's state and imposes the library's mode. At a call boundary the x87 register
 // stack is empty, so the saved environment describes the caller completely.
 inline void ImposeLibraryMode(TFpuState& saved) {
   asm volatile("fnstenv %0" : "=m"(saved.X87Env));
   asm volatile("stmxcsr %0" : "=m"(saved.Mxcsr));
-  const uint16_t cw = kLibraryControlWord;
-  const uint32_t mxcsr = kLibraryMxcsr;
+  LoadLibraryMode();
+}
+
+// Loads the caller's control word and MXCSR (as saved on entry) for code of the host that the
+// library calls; the library's pending x87 flags are dropped first. At such a call the x87
+// register stack is empty.
+inline void LoadCallerMode(const TFpuState& caller) {
+  uint16_t cw;
+  __builtin_memcpy(&cw, caller.X87Env, sizeof cw);  // the environment's first word
   asm volatile("fnclex\n\tfldcw %0" : : "m"(cw) : "memory");
-  asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
+  asm volatile("ldmxcsr %0" : : "m"(caller.Mxcsr) : "memory");
 }
 
 // Puts back what ImposeLibraryMode saved: the caller's control word and status flags (the

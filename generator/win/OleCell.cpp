@@ -7,7 +7,7 @@
 #include <map>
 #include <utility>
 
-#include "generator/win/SehGuard.h"
+#include "generator/win/Boundary.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 
@@ -98,8 +98,9 @@ void Call(IDispatch* control, DISPID id, TArgs&& args, VARIANT* result) {
   EXCEPINFO info{};
   UINT argError = 0;
   HRESULT hr = S_OK;
-  // A fault in the control's code continues as an error of the library.
-  CallRethrowingStructured([&] {
+  // The control's code runs in the caller's floating-point mode; a fault in it continues as an
+  // error of the library.
+  CallHostCode([&] {
     hr = control->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result,
                          &info, &argError);
   });
@@ -134,7 +135,8 @@ std::string SystemMessage(HRESULT result) {
 void RaiseOleError(HRESULT result, EXCEPINFO* info) {
   std::string message;
   if (info != nullptr) {
-    if (info->pfnDeferredFillIn != nullptr) info->pfnDeferredFillIn(info);
+    if (info->pfnDeferredFillIn != nullptr)
+      CallHostCode([&] { info->pfnDeferredFillIn(info); });
     if (info->bstrDescription != nullptr)
       message = rtl::Utf16ToAnsi(std::u16string(
           reinterpret_cast<const char16_t*>(info->bstrDescription), SysStringLen(info->bstrDescription)));
@@ -193,7 +195,7 @@ int32_t OleCell::GetCellFlag(int32_t col, int32_t row, int32_t sheet) {
 TCell* CreateOleControl() {
   IDispatch* control = nullptr;
   HRESULT hr = S_OK;
-  CallRethrowingStructured([&] {
+  CallHostCode([&] {
     hr = CoCreateInstance(kCellClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
                           reinterpret_cast<void**>(&control));
   });

@@ -7,8 +7,7 @@
 
 #include <cstddef>
 #include <string>
-#include <type_traits>
-
+#include "generator/CallThrough.h"
 #include "rtl/Exceptions.h"
 
 namespace zalto::win {
@@ -32,9 +31,8 @@ bool CallGuarded(void (*fn)(void*), void* arg, TSehCaught& caught);
 // The same for any callable.
 template <class F>
 bool CallGuarded(F&& body, TSehCaught& caught) {
-  using TBody = std::remove_reference_t<F>;
-  return CallGuarded([](void* context) { (*static_cast<TBody*>(context))(); },
-                     const_cast<void*>(static_cast<const void*>(&body)), caught);
+  return CallThrough([&](void (*fn)(void*), void* arg) { return CallGuarded(fn, arg, caught); },
+                     body);
 }
 
 // The class name and message under which the library reports a structured exception: the

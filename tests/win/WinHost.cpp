@@ -170,16 +170,26 @@ HRESULT DispatchCell::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
 
 HRESULT DispatchCell::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
                              VARIANT* result, EXCEPINFO* info, UINT* argError) {
+  // The control does its own work in a mode of its own (the library's, so that the workbook's
+  // texts of numbers are those of the in-memory workbook in this program), and gives back the
+  // mode it was called in, unless it is told to leave another one behind.
+  struct TOwnMode {
+    TFpuMode Entry = CurrentMode();
+    const TFpuMode* Left;
+    explicit TOwnMode(const TFpuMode* left) : Left(left) { SetMode(kLibraryMode); }
+    ~TOwnMode() { SetMode(Left != nullptr ? *Left : Entry); }
+  } ownMode(FLeavesMode ? &FModeLeft : nullptr);
+
   const UINT count = params != nullptr ? params->cArgs : 0;
   // Positional argument k is the k-th from the end of DISPPARAMS.
   auto arg = [&](UINT k) -> const VARIANT& { return params->rgvarg[count - 1 - k]; };
   TDispatchCall call{id, flags, params != nullptr ? params->cNamedArgs : 0u, {}, {},
-                     result != nullptr, CurrentMode()};
+                     result != nullptr, ownMode.Entry};
   for (UINT k = 0; k < count; ++k) {
     call.Types.push_back(arg(k).vt);
     call.Values.push_back(ValueText(arg(k)));
   }
-  FCalls.push_back(call);
+  if (FRecording) FCalls.push_back(call);
 
   if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
   const auto signature = Signatures().find(id);

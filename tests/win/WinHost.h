@@ -115,7 +115,7 @@ struct TDispatchCall {
 
 class DispatchCell : public IDispatch {
 public:
-  DispatchCell() = default;
+  DispatchCell() { FCell.SetLogging(true); }
   virtual ~DispatchCell() = default;
   DispatchCell(const DispatchCell&) = delete;
   DispatchCell& operator=(const DispatchCell&) = delete;
@@ -130,6 +130,16 @@ public:
   void AnswerOn(DISPID id, const VARIANT& value);
   // Makes every call of Id write to an address that is not mapped.
   void CrashOn(DISPID id) { FCrashes.push_back(id); }
+  // Makes every call leave this floating-point mode behind instead of the one it was called in.
+  void LeaveModeBehind(const TFpuMode& mode) {
+    FLeavesMode = true;
+    FModeLeft = mode;
+  }
+  // Whether calls are recorded (Calls) and logged by the workbook; on at first.
+  void SetRecording(bool on) {
+    FRecording = on;
+    FCell.SetLogging(on);
+  }
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
@@ -152,6 +162,9 @@ private:
   std::map<DISPID, TFailure> FFailures;
   std::map<DISPID, VARIANT> FAnswers;
   std::vector<DISPID> FCrashes;
+  bool FLeavesMode = false;
+  TFpuMode FModeLeft{};
+  bool FRecording = true;
   ULONG FReferences = 1;
 };
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "generator/win/OleCell.h"
+#include "tests/HeapUsage.h"
 #include "tests/TestSupport.h"
 #include "tests/win/WinHost.h"
 
@@ -89,7 +90,13 @@ bool SameRecords(test::ItemList& a, test::ItemList& b, size_t count) {
 struct TCallerMode {
   const char* Name;
   TFpuMode Mode;
+  // The mode that the control leaves behind after every call, if it is not well-behaved.
+  const TFpuMode* ControlLeaves = nullptr;
 };
+
+// What a badly behaved control leaves behind: x87 53-bit precision and rounding toward zero;
+// SSE rounding down, flush to zero and denormals read as zero.
+constexpr TFpuMode kControlMess{0x0E7F, 0xBFC0};
 
 // The caller's mode for one call; the test program's own mode (the library's) is back
 // before anything else runs.
@@ -109,7 +116,8 @@ class FullBuildThroughTheDll : public ZaltoHostTest,
 
 // The expected values come from the same build on the in-memory workbook in this program,
 // in the library's mode (64-bit precision); the library's random state starts at 0, as it
-// does after every load.
+// does after every load. Whatever the caller's mode, and whatever mode the control leaves
+// behind, the values are the same; the control is called in the caller's mode.
 TEST_P(FullBuildThroughTheDll, MatchesTheBuildOnTheWorkbookItself) {
   const TParamBlock params = test::Params({{1, "0.5"}, {2, "2"}});
 
@@ -125,6 +133,7 @@ TEST_P(FullBuildThroughTheDll, MatchesTheBuildOnTheWorkbookItself) {
 
   auto* control = new DispatchCell();
   FillWorkbook(control->Cell());
+  if (GetParam().ControlLeaves != nullptr) control->LeaveModeBehind(*GetParam().ControlLeaves);
   IAutoZalto* z = NewGenerator();
   ASSERT_NE(z, nullptr);
   z->lpVtbl->Setcell1(z, static_cast<IDispatch*>(control));
@@ -140,18 +149,24 @@ TEST_P(FullBuildThroughTheDll, MatchesTheBuildOnTheWorkbookItself) {
   EXPECT_EQ(Snapshot(control->Cell()), Snapshot(*direct.Cell));
   EXPECT_TRUE(SameRecords(hostItems.Main, directItems.Main, 4));
   EXPECT_TRUE(SameRecords(hostItems.Cont, directItems.Cont, 1));
-  // Every call reached the control as a method call with positional arguments only.
+  // Every call reached the control as a method call with positional arguments only, in the
+  // caller's mode.
   for (const TDispatchCall& call : control->Calls()) {
     EXPECT_EQ(call.Flags, DISPATCH_METHOD);
     EXPECT_EQ(call.NamedArgs, 0u);
+    EXPECT_EQ(call.Mode.ControlWord, GetParam().Mode.ControlWord) << call.Id;
+    EXPECT_EQ(call.Mode.Mxcsr & ~0x3Fu, GetParam().Mode.Mxcsr) << call.Id;  // flags aside
   }
   control->Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(CallerModes, FullBuildThroughTheDll,
-                         ::testing::Values(TCallerMode{"Extended64", {0x037F, 0x1F80}},
-                                           TCallerMode{"Double53", {0x027F, 0x1F80}}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    CallerModes, FullBuildThroughTheDll,
+    ::testing::Values(TCallerMode{"Extended64", {0x037F, 0x1F80}},
+                      TCallerMode{"Double53", {0x027F, 0x1F80}},
+                      TCallerMode{"Extended64ControlChangesTheMode", {0x037F, 0x1F80}, &kControlMess},
+                      TCallerMode{"Double53ControlChangesTheMode", {0x027F, 0x1F80}, &kControlMess}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ZaltoHostTest, ErrorInsideBuildArrivesAsTheStructuredException) {
   auto* control = new DispatchCell();
@@ -225,6 +240,62 @@ TEST_F(ZaltoHostTest, FaultInsideAnOperationArrivesAsTheStructuredException) {
   control->Release();
 }
 
+// A host list whose entry points to memory that cannot be read: the build ends with the access
+// violation like any other error, unwinding as it goes, so the keep-empty flag is cleared and
+// the build's scratch data is freed.
+TEST_F(ZaltoHostTest, FaultOnAHostRecordEndsTheBuildLikeAnyError) {
+  IAutoZalto* z = NewGenerator();
+  ASSERT_NE(z, nullptr);
+  auto* control = new DispatchCell();
+  const int32_t sheet = control->Cell().AddSheet("主表");
+  control->Cell().PutText(2, 5, sheet, "old");
+  test::ItemList items{
+      test::Item().Row("5").Cols("B", "C").PassRate("50").ValueA("0").Factor("1.5").Limits("1", "2")};
+  items.AddEntry(reinterpret_cast<void*>(0x10));
+  z->lpVtbl->Setcell1(z, static_cast<IDispatch*>(control));
+  z->lpVtbl->SetMylist_Mtable(z, items.List());
+
+  const THostError error = CatchHostError([&] { z->lpVtbl->BuildNoClear(z); });
+  EXPECT_EQ(error.Code, win::kHostErrorCode);
+  EXPECT_EQ(error.ClassName, "EAccessViolation");
+  EXPECT_NE(error.Message.find(". Read of address 00000010"), std::string::npos) << error.Message;
+  EXPECT_FALSE(GeneratorOf(z)->NoClear());
+  EXPECT_EQ(control->Cell().Text(2, 5, sheet), "old");  // nothing cleared, nothing written
+
+  // A plain build clears the first rows again (the first item's, before the same fault).
+  EXPECT_EQ(CatchHostError([&] { z->lpVtbl->Build(z); }).ClassName, "EAccessViolation");
+  EXPECT_EQ(control->Cell().Text(2, 5, sheet), "");
+  EXPECT_EQ(control->Cell().CellStyle(2, 5, sheet), (std::vector<int32_t>{-1, 1, 1, 1}));
+  control->Release();
+}
+
+TEST_F(ZaltoHostTest, FaultingBuildsKeepMemoryFlat) {
+  IAutoZalto* z = NewGenerator();
+  ASSERT_NE(z, nullptr);
+  auto* control = new DispatchCell();
+  control->SetRecording(false);
+  control->Cell().AddSheet("主表");
+  test::ItemList items;
+  for (int i = 0; i < 300; ++i)
+    items.Add(test::Item().Row(std::to_string(5 + i)).Cols("B", "K").PassRate("60").ValueA("0")
+                  .Factor("1.5").Limits("1", "2"));
+  items.AddEntry(reinterpret_cast<void*>(0x10));
+  z->lpVtbl->Setcell1(z, static_cast<IDispatch*>(control));
+  z->lpVtbl->SetMylist_Mtable(z, items.List());
+  z->lpVtbl->SetPickCount(z, 5);
+
+  const auto faultingBuild = [&] {
+    EXPECT_EQ(CatchHostError([&] { z->lpVtbl->BuildNoClear(z); }).ClassName, "EAccessViolation");
+  };
+  for (int i = 0; i < 5; ++i) faultingBuild();
+  const size_t before = test::HeapBytesInUse();
+  for (int i = 0; i < 300; ++i) faultingBuild();
+  const size_t after = test::HeapBytesInUse();
+  // Each build that left its scratch data behind would keep tens of kilobytes.
+  EXPECT_LT(after, before + 256 * 1024) << before << " -> " << after;
+  control->Release();
+}
+
 TEST_F(ZaltoHostTest, ErrorTextsStayUntilTheThreadsNextCall) {
   IAutoZalto* z = NewGenerator();
   ASSERT_NE(z, nullptr);
@@ -241,7 +312,9 @@ TEST_F(ZaltoHostTest, ErrorTextsStayUntilTheThreadsNextCall) {
   EXPECT_STREQ(mine.RawMessage, "No spreadsheet control is assigned");
 }
 
-TEST_F(ZaltoHostTest, OperationsRunInTheLibraryModeAndGiveTheCallersModeBack) {
+// The operations run in the library's mode and give the caller's mode back; the control is
+// called in the caller's mode.
+TEST_F(ZaltoHostTest, OperationsGiveTheCallersModeBackAndCallTheControlInIt) {
   const TCallerMode modes[] = {
       {"53-bit precision", {0x027F, 0x1F80}},
       {"24-bit, toward zero, faults unmasked", {0x0C72, 0x7F00}},
@@ -276,8 +349,8 @@ TEST_F(ZaltoHostTest, OperationsRunInTheLibraryModeAndGiveTheCallersModeBack) {
 
     ASSERT_GT(control->Calls().size(), 4u);
     for (const TDispatchCall& call : control->Calls()) {
-      EXPECT_EQ(call.Mode.ControlWord, kLibraryMode.ControlWord) << call.Id;
-      EXPECT_EQ(call.Mode.Mxcsr & ~0x3Fu, kLibraryMode.Mxcsr) << call.Id;  // flags aside
+      EXPECT_EQ(call.Mode.ControlWord, m.Mode.ControlWord) << call.Id;
+      EXPECT_EQ(call.Mode.Mxcsr & ~0x3Fu, m.Mode.Mxcsr & ~0x3Fu) << call.Id;  // flags aside
     }
     control->Release();
   }
