@@ -173,6 +173,17 @@ void TExpTree::Reset(TFatExpression* expression, TFunction* function,
   FOperatorsMade = false;
 }
 
+void TExpTree::Release(size_t keptBytes) {
+  EmptyList(FNodes, keptBytes);
+  EmptyList(FTasks, keptBytes);
+  EmptyList(FStack, keptBytes);
+  EmptyList(FGroupStart, keptBytes);
+  EmptyList(FOperatorPos, keptBytes);
+  FMinLevel = 0;
+  FMaxLevel = -1;
+  FOperatorsMade = false;
+}
+
 int32_t TExpTree::NewNode(int32_t first, int32_t last, int32_t parent) {
   // Filled in place (see TExpParser::NextToken).
   TExpNode& node = FNodes.emplace_back();

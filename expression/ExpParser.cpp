@@ -55,6 +55,12 @@ void TExpParser::SetText(std::string_view text) {
   FText.assign(text.data() + b, e - b);
 }
 
+void TExpParser::Release(size_t keptBytes) {
+  EmptyList(FTokens, keptBytes);
+  EmptyList(FText, keptBytes);
+  FPos = 0;
+}
+
 const TExpToken* TExpParser::FirstToken() {
   Clear();
   FPos = 0;
