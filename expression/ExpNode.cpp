@@ -185,7 +185,7 @@ void TExpTree::Release(size_t keptBytes) {
 }
 
 int32_t TExpTree::NewNode(int32_t first, int32_t last, int32_t parent) {
-  // Filled in place (see TExpParser::NextToken).
+  // Filled in place in the list, for speed only (see TExpParser::NextToken).
   TExpNode& node = FNodes.emplace_back();
   node.First = first;
   node.Last = last;
