@@ -34,6 +34,7 @@ inline int32_t Priority(const TExpToken& t) {
 inline bool IsOpen(const TExpToken& t) { return t.TokenType == ttParenthesis && t.Text[0] == '('; }
 inline bool IsClose(const TExpToken& t) { return t.TokenType == ttParenthesis && t.Text[0] == ')'; }
 
+// The x87 unit's own instructions (rtl/Extended.h requires x86 and the x87 extended type).
 // ln x = ln 2 x log2 x, by the processor's logarithm instruction.
 Extended LnX87(Extended x) {
   Extended r;
