@@ -54,7 +54,8 @@ std::string FloatToStrPrec(Extended value, int precision);
 std::string FormatFixed2(Extended value);
 
 // The "0.00" pattern: at least one integer digit, exactly two decimals (18 significant digits,
-// then half up at the second decimal), locale separator, no grouping, no sign.
+// then half up at the second decimal), locale separator, no grouping; "-" only when a written
+// digit is not zero.
 std::string FormatFloat00(Extended value);
 
 // ---- Text to real ---------------------------------------------------------------------------

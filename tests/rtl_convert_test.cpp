@@ -277,6 +277,10 @@ TEST(RtlFormatFloat00, WorkedCases) {
   EXPECT_EQ(rtl::FormatFloat00(99.995), "100.00");
   EXPECT_EQ(rtl::FormatFloat00(87.5), "87.50");
   EXPECT_EQ(rtl::FormatFloat00(1234567.891), "1234567.89");
+  // "-" only when a written digit is not zero.
+  EXPECT_EQ(rtl::FormatFloat00(-1.5), "-1.50");
+  EXPECT_EQ(rtl::FormatFloat00(-0.005), "-0.01");
+  EXPECT_EQ(rtl::FormatFloat00(-0.001), "0.00");
   // Beyond 18 integer digits and the special values: the plain real-to-text form.
   EXPECT_EQ(rtl::FormatFloat00(1E20), "1E20");
   EXPECT_EQ(rtl::FormatFloat00(kNan), "NAN");
