@@ -586,6 +586,28 @@ TEST(RtlAnsi, GbkTable) {
   EXPECT_EQ(rtl::AnsiToUtf16("1\x81"), u"1?");
 }
 
+// Under a code page that is not available every conversion of a text that is not empty raises
+// an error naming it, where it would otherwise give an empty text.
+TEST(RtlAnsi, UnavailableCodePage) {
+  GbkScope gbk;
+  for (const std::string name : {"NO-SUCH-CODE-PAGE", "99999"}) {
+    rtl::SetAnsiCodePage(name);
+    const std::string expected = "Exception: The ANSI code page \"" + name + "\" is not available";
+    const auto outcome = [](const auto& convert) {
+      try {
+        convert();
+        return std::string("no error");
+      } catch (const rtl::Exception& e) {
+        return std::string(e.ClassName()) + ": " + e.Message();
+      }
+    };
+    EXPECT_EQ(outcome([] { rtl::Utf16ToAnsi(u"a"); }), expected);
+    EXPECT_EQ(outcome([] { rtl::AnsiToUtf16("a"); }), expected);
+    EXPECT_EQ(rtl::Utf16ToAnsi(u""), "");
+    EXPECT_EQ(rtl::AnsiToUtf16(""), u"");
+  }
+}
+
 TEST(RtlAnsi, Utf8Helpers) {
   const std::u16string wide = u"x\u00E9\u57FA\U0001F600";
   const std::string utf8 = "x\xC3\xA9\xE5\x9F\xBA\xF0\x9F\x98\x80";
