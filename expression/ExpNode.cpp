@@ -34,6 +34,7 @@ inline int32_t Priority(const TExpToken& t) {
 inline bool IsOpen(const TExpToken& t) { return t.TokenType == ttParenthesis && t.Text[0] == '('; }
 inline bool IsClose(const TExpToken& t) { return t.TokenType == ttParenthesis && t.Text[0] == ')'; }
 
+// The x87 unit's own instructions (rtl/Extended.h requires x86 and the x87 extended type).
 // ln x = ln 2 x log2 x, by the processor's logarithm instruction.
 Extended LnX87(Extended x) {
   Extended r;
@@ -173,8 +174,19 @@ void TExpTree::Reset(TFatExpression* expression, TFunction* function,
   FOperatorsMade = false;
 }
 
+void TExpTree::Release(size_t keptBytes) {
+  EmptyList(FNodes, keptBytes);
+  EmptyList(FTasks, keptBytes);
+  EmptyList(FStack, keptBytes);
+  EmptyList(FGroupStart, keptBytes);
+  EmptyList(FOperatorPos, keptBytes);
+  FMinLevel = 0;
+  FMaxLevel = -1;
+  FOperatorsMade = false;
+}
+
 int32_t TExpTree::NewNode(int32_t first, int32_t last, int32_t parent) {
-  // Filled in place (see TExpParser::NextToken).
+  // Filled in place in the list, for speed only (see TExpParser::NextToken).
   TExpNode& node = FNodes.emplace_back();
   node.First = first;
   node.Last = last;

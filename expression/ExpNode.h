@@ -5,6 +5,7 @@
 // recursion: neither depends on the stack depth, however deep the nesting of the text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ public:
   // Makes the tree that of another token list, as a new tree would be; only the room of its
   // lists is kept.
   void Reset(TFatExpression* expression, TFunction* function, const std::vector<TExpToken>& tokens);
+  // Drops the nodes and what compiling and evaluating left behind. The room of each list stays
+  // for the next tree while it is at most KeptBytes, and is given back beyond that.
+  void Release(size_t keptBytes);
 
   // Splits the token list into the tree; raises the compile errors. Every right operand is
   // compiled before its left operand and every argument before the next one is cut off, so of

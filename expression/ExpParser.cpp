@@ -55,6 +55,12 @@ void TExpParser::SetText(std::string_view text) {
   FText.assign(text.data() + b, e - b);
 }
 
+void TExpParser::Release(size_t keptBytes) {
+  EmptyList(FTokens, keptBytes);
+  EmptyList(FText, keptBytes);
+  FPos = 0;
+}
+
 const TExpToken* TExpParser::FirstToken() {
   Clear();
   FPos = 0;
@@ -104,8 +110,10 @@ const TExpToken* TExpParser::NextToken() {
     end = FPos;
     if (kind == ttVariable && FPos < size) ++FPos;  // the closing "[" or "]" is consumed
   }
-  // Filled in place: a token assembled aside and copied in would be read back before its
-  // parts are written.
+  // Filled in place in the list, for speed only; both ways give the same token. A token
+  // assembled aside and then copied in is read back by the copy right after its parts were
+  // stored, with loads wider than those stores: the processor cannot forward the stores to the
+  // loads and waits for them to complete (a store-to-load forwarding stall), once per token.
   TExpToken& token = FTokens.emplace_back();
   token.Text = std::string_view(FText.data() + start, end - start);
   token.TokenType = kind;

@@ -1,6 +1,7 @@
 // The tokenizer of the expression language: one text in, an ordered list of classified tokens out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ public:
 
   // Drops every token.
   void Clear() { FTokens.clear(); }
+  // Drops the text and every token. The room of each of the two stays for the next text while it
+  // is at most KeptBytes, and is given back beyond that.
+  void Release(size_t keptBytes);
   // Clear, rewind, and read the first token; null when the text is empty.
   const TExpToken* FirstToken();
   // Reads the next token and appends it to Tokens; null when nothing is left. The pointer is
@@ -67,5 +71,13 @@ private:
   std::vector<TExpToken> FTokens;
   size_t FPos = 0;  // 0-based index of the next character to read
 };
+
+// Empties List. Its room stays for reuse while it is at most KeptBytes, and is given back
+// beyond that, so that one long text does not hold on to its room for good.
+template <class TList>
+void EmptyList(TList& list, size_t keptBytes) {
+  list.clear();
+  if (list.capacity() * sizeof(typename TList::value_type) > keptBytes) TList().swap(list);
+}
 
 }  // namespace zalto

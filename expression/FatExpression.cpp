@@ -1,5 +1,7 @@
 #include "expression/FatExpression.h"
 
+#include <algorithm>
+
 #include "expression/ExpFunction.h"
 #include "expression/ExpNode.h"
 #include "expression/ExpParser.h"
@@ -10,6 +12,10 @@ namespace zalto {
 namespace {
 
 constexpr const char* kInfoBanner = "TFatExpression 1.0, arithmetic expression evaluator";
+
+// The room per list (and for Text) that the component holds on to between reads of Value:
+// enough for texts of several hundred tokens, where tolerance expressions have a few dozen.
+constexpr size_t kKeptRoom = 64 * 1024;
 
 inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -43,6 +49,14 @@ bool SameName(const std::string& a, const std::string& b) {
 TFatExpression::TFatExpression(void*) : FInfo(kInfoBanner) {}
 TFatExpression::~TFatExpression() = default;
 
+void TFatExpression::SetText(const std::string& text) {
+  // The room of an earlier, much longer text is given back rather than kept for this one.
+  if (FText.capacity() > std::max(kKeptRoom, text.size()))
+    std::string(text).swap(FText);
+  else
+    FText = text;
+}
+
 double TFatExpression::Value() {
   Evaluate();
   return FValue;
@@ -53,18 +67,24 @@ void TFatExpression::Evaluate() {
     FValue = EvaluateText(FText, this, nullptr);
     return;
   }
+  if (!FParser) {
+    FParser = std::make_unique<TExpParser>();
+    FTree = std::make_unique<TExpTree>(this, nullptr, FParser->Tokens());
+  }
+  // However the evaluation ends, the tokens and nodes are dropped, and the room of a long text
+  // is given back.
   struct TInProgress {
-    bool& Flag;
-    explicit TInProgress(bool& f) : Flag(f) { Flag = true; }
-    ~TInProgress() { Flag = false; }
-  } inProgress(FEvaluating);
-  if (!FParser) FParser = std::make_unique<TExpParser>();
+    TFatExpression& Owner;
+    explicit TInProgress(TFatExpression& owner) : Owner(owner) { Owner.FEvaluating = true; }
+    ~TInProgress() {
+      Owner.FEvaluating = false;
+      Owner.FTree->Release(kKeptRoom);
+      Owner.FParser->Release(kKeptRoom);
+    }
+  } inProgress(*this);
   FParser->SetText(FText);
   FParser->Tokenize();  // a parse error anywhere comes before any compile error
-  if (!FTree)
-    FTree = std::make_unique<TExpTree>(this, nullptr, FParser->Tokens());
-  else
-    FTree->Reset(this, nullptr, FParser->Tokens());
+  FTree->Reset(this, nullptr, FParser->Tokens());
   FTree->Compile();  // every compile error comes before any evaluation
   FValue = FTree->Evaluate();
 }

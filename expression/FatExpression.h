@@ -33,7 +33,7 @@ public:
   TFatExpression& operator=(const TFatExpression&) = delete;
 
   const std::string& Text() const { return FText; }
-  void SetText(const std::string& text) { FText = text; }
+  void SetText(const std::string& text);
   const std::string& Info() const { return FInfo; }
   void SetInfo(const std::string&) {}
   // The user function lines, editable in place; SetFunctions takes a copy.
@@ -67,7 +67,9 @@ private:
   std::vector<std::string> FFunctions;
   int32_t FCallDepth = 0;  // user function calls in progress
   // The tokenizer and syntax tree of Value, kept only for the room of their lists: each Value
-  // starts them afresh. A Value asked for while one is in progress (from a handler) uses its own.
+  // starts them afresh and empties them when it ends, keeping a modest room for the next text and
+  // giving back the rest. A Value asked for while one is in progress (from a handler) uses its
+  // own.
   std::unique_ptr<TExpParser> FParser;
   std::unique_ptr<TExpTree> FTree;
   bool FEvaluating = false;

@@ -27,9 +27,6 @@ constexpr rtl::Extended kCapFactor = 1.5L;
 // Three units of the last kept decimal replace a last digit of 0.
 constexpr int64_t kRaise = 3;
 
-// 10^n in extended, as repeated squaring gives it (the reciprocal last for a negative n).
-Ext PowerOfTen(int32_t n) { return rtl::IntPower10(n); }
-
 // V scaled by S in extended and truncated; the ends of a band are compared this way.
 int64_t ScaledTrunc(double v, Ext s) { return rtl::Trunc(Ext(v) * s); }
 
@@ -38,7 +35,7 @@ int64_t ScaledTrunc(double v, Ext s) { return rtl::Trunc(Ext(v) * s); }
 double TAutoZalto::RandomBetween(int32_t digits, double upper, double lower) {
   const double r = rtl::RandomReal();
   const double x = rtl::ToDouble(Ext(lower) + (Ext(upper) - Ext(lower)) * Ext(r));
-  const Ext s = PowerOfTen(digits);
+  const Ext s = rtl::IntPower10(digits);
   // The truncated integer is held as a double.
   const int64_t t = rtl::Trunc(Ext(x) * s);
   double h = static_cast<double>(t);
@@ -61,7 +58,7 @@ double TAutoZalto::PickInBand(int32_t digits, double p1, double p2, double r) {
   const double p1Start = rtl::ToDouble(Ext(p1) + c);
   const double p2Start = rtl::ToDouble(Ext(p2) + c);
   // A band is empty when its ends give the same integer at the requested decimals.
-  const Ext s = PowerOfTen(digits);
+  const Ext s = rtl::IntPower10(digits);
   const bool band2Open = ScaledTrunc(p2Start, s) != ScaledTrunc(b, s);
   const bool band1Open = ScaledTrunc(p1Start, s) != ScaledTrunc(a, s);
   if (!band1Open && !band2Open) return RandomBetween(digits, p1Start, p2Start);
@@ -77,7 +74,7 @@ double TAutoZalto::TruncDecimals(int32_t n, double x) {
   if (n < 0) return x;
   if (n == 0) return static_cast<double>(rtl::Trunc(Ext(x)));
   // The product stays extended: a double just below a short decimal loses one unit.
-  const Ext s = PowerOfTen(n);
+  const Ext s = rtl::IntPower10(n);
   const int64_t t = rtl::Trunc(Ext(x) * s);
   return rtl::ToDouble(Ext(t) / s);
 }

@@ -51,15 +51,15 @@ class TWalk {
 public:
   // Down: continue while V - (bound - 0.001) > step; up: while V - (bound + 0.001) < step.
   TWalk(double v, double bound, bool up)
-      : FV(v), FUp(up),
+      : FStart(v), FUp(up),
         FLimit(up ? rtl::XAdd(bound, kBandMargin) : rtl::XSub(bound, kBandMargin)) {}
 
   double Run() const {
-    if (!ContinuesAt(0)) return FV;
+    if (!ContinuesAt(0)) return FStart;
     constexpr uint64_t kMaxSteps = ~uint64_t{0};
     // Estimate: the candidate reaches the limit after about distance / step steps; the test
     // compares with one step beyond (down) or short of (up) it.
-    const Extended distance = FUp ? rtl::XSub(FLimit, FV) : rtl::XSub(FV, FLimit);
+    const Extended distance = FUp ? rtl::XSub(FLimit, FStart) : rtl::XSub(FStart, FLimit);
     const Extended steps = rtl::XAdd(rtl::XDiv(distance, kWalkStep), FUp ? 1 : -1);
     uint64_t guess = 1;
     if (steps > 1) {
@@ -96,7 +96,7 @@ private:
   static Extended Offset(uint64_t k) { return rtl::XMul(static_cast<Extended>(k), kWalkStep); }
 
   Extended At(Extended offset) const {
-    return FUp ? rtl::XAdd(FV, offset) : rtl::XSub(FV, offset);
+    return FUp ? rtl::XAdd(FStart, offset) : rtl::XSub(FStart, offset);
   }
 
   // The test on the candidate stored as a double. A candidate beyond the double range (stored
@@ -125,9 +125,9 @@ private:
     return rtl::ToDouble(At(hi));
   }
 
-  double FV;
+  double FStart;     // the value the walk starts from
   bool FUp;
-  Extended FLimit;
+  Extended FLimit;  // the bound moved out by the band margin
 };
 
 }  // namespace
@@ -163,7 +163,7 @@ class TSelectionFillRun {
 public:
   TSelectionFillRun(TAutoZalto& generator, TList* list, int32_t tableNo, int32_t sheet)
       : FGen(generator), FCell(generator.Control()), FList(list), FTableNo(tableNo),
-        FSheet(sheet), FN(generator.FDecimalNums) {}
+        FSheet(sheet), FDecimals(generator.FDecimalNums) {}
 
   void Run() {
     const int32_t count = ListCount(FList);
@@ -187,11 +187,13 @@ private:
 
     const double a = FGen.EvalLowerLimit(index, FTableNo);
     const double c = FGen.EvalUpperLimit(index, FTableNo);
-    FL = FGen.EvalLowerBound(index, FTableNo);
-    FU = FGen.EvalUpperBound(index, FTableNo);
+    FLowerBound = FGen.EvalLowerBound(index, FTableNo);
+    FUpperBound = FGen.EvalUpperBound(index, FTableNo);
     int32_t rowCount = 1;
     if (!item.RowCount.Empty() && !rtl::TryStrToInt(item.RowCount.Str(), rowCount)) rowCount = 1;
-    if (!(FU < kGuardLimit && c < kGuardLimit && FL > -kGuardLimit && a > -kGuardLimit)) return;
+    if (!(FUpperBound < kGuardLimit && c < kGuardLimit && FLowerBound > -kGuardLimit &&
+          a > -kGuardLimit))
+      return;
     if (rowCount < 1) return;
     if (FGen.FSelEndC < FGen.FSelStartC) return;  // no column to fill in any row
 
@@ -202,10 +204,10 @@ private:
         const int32_t col = static_cast<int32_t>(col64);
         // A cell with an extra text is not free: it and the rest of the row stay as they are.
         if (!FCell.GetCellExtraText(col, row, FSheet).empty()) break;
-        if (std::fabs(FU) >= 1 || std::fabs(FL) >= 1) DrawWide();
+        if (std::fabs(FUpperBound) >= 1 || std::fabs(FLowerBound) >= 1) DrawWide();
         else DrawSmall();
         Finish();
-        FCell.SetCellText(col, row, FSheet, rtl::AnsiToUtf16(rtl::FloatToStr(FV)));
+        FCell.SetCellText(col, row, FSheet, rtl::AnsiToUtf16(rtl::FloatToStr(FValue)));
         FCell.SetCellStyle(col, row, FSheet, kStyleNormal[0], kStyleNormal[1], kStyleNormal[2],
                            kStyleNormal[3]);
       }
@@ -217,23 +219,28 @@ private:
   // to DecimalNums decimals. With the upper bound below 0 and no lower bound, or the upper bound 0
   // and the lower bound above 0, nothing is drawn and the carried value stays.
   void DrawWide() {
-    // Decimals for the rounding: the low 8 bits of -N read as a signed number give -decimals.
-    const int32_t shift = static_cast<int8_t>(static_cast<uint8_t>(0u - static_cast<uint32_t>(FN)));
+    // Decimals for the rounding: the low 8 bits of -DecimalNums read as a signed number give
+    // -decimals.
+    const int32_t shift =
+        static_cast<int8_t>(static_cast<uint8_t>(0u - static_cast<uint32_t>(FDecimals)));
     const int32_t decimals = -shift;
-    if (FU > 0 && FL == 0) {
-      const uint32_t t = rtl::RandomInt(DrawRange(std::fabs(FU)));
+    if (FUpperBound > 0 && FLowerBound == 0) {
+      const uint32_t t = rtl::RandomInt(DrawRange(std::fabs(FUpperBound)));
       const uint32_t f = rtl::RandomInt(99999);
-      FV = rtl::RoundToDecimals(rtl::ToDouble(rtl::XSub(FU, Fraction(f, t))), decimals);
-    } else if (FU == 0 && FL < 0) {
-      const uint32_t t = rtl::RandomInt(DrawRange(std::fabs(FL)));
+      FValue =
+          rtl::RoundToDecimals(rtl::ToDouble(rtl::XSub(FUpperBound, Fraction(f, t))), decimals);
+    } else if (FUpperBound == 0 && FLowerBound < 0) {
+      const uint32_t t = rtl::RandomInt(DrawRange(std::fabs(FLowerBound)));
       const uint32_t f = rtl::RandomInt(99999);
-      FV = rtl::RoundToDecimals(rtl::ToDouble(rtl::XAdd(Fraction(f, t), FL)), decimals);
-    } else if (FU != 0 && FL != 0) {
+      FValue =
+          rtl::RoundToDecimals(rtl::ToDouble(rtl::XAdd(Fraction(f, t), FLowerBound)), decimals);
+    } else if (FUpperBound != 0 && FLowerBound != 0) {
       const uint32_t s = rtl::RandomInt(2);
       const uint32_t t = rtl::RandomInt(9);
       const uint32_t f = rtl::RandomInt(99999);
-      const Extended x = s == 0 ? rtl::XSub(FU, Fraction(f, t)) : rtl::XAdd(Fraction(f, t), FL);
-      FV = rtl::RoundToDecimals(rtl::ToDouble(x), decimals);
+      const Extended x = s == 0 ? rtl::XSub(FUpperBound, Fraction(f, t))
+                                : rtl::XAdd(Fraction(f, t), FLowerBound);
+      FValue = rtl::RoundToDecimals(rtl::ToDouble(x), decimals);
     }
   }
 
@@ -241,34 +248,34 @@ private:
   // first cut to 3), an integer drawn from the scaled bounds, and the result scaled back by the
   // upper bound's power. The cut bounds hold for the rest of the item.
   void DrawSmall() {
-    int32_t l = FGen.DecimalCount(FU) + 2;
+    int32_t l = FGen.DecimalCount(FUpperBound) + 2;
     if (l >= 6) {
-      FU = FGen.TruncDecimals(3, FU);
+      FUpperBound = FGen.TruncDecimals(3, FUpperBound);
       l = 5;
     }
-    int32_t m = FGen.DecimalCount(FL) + 2;
+    int32_t m = FGen.DecimalCount(FLowerBound) + 2;
     if (m >= 6) {
-      FL = FGen.TruncDecimals(3, FL);
+      FLowerBound = FGen.TruncDecimals(3, FLowerBound);
       m = 5;
     }
-    const double su = rtl::ToDouble(rtl::XMul(rtl::IntPower(10, l), FU));
-    const double sl = rtl::ToDouble(rtl::XMul(rtl::IntPower(10, m), FL));
-    if (FU > 0 && FL == 0) {
+    const double su = rtl::ToDouble(rtl::XMul(rtl::IntPower(10, l), FUpperBound));
+    const double sl = rtl::ToDouble(rtl::XMul(rtl::IntPower(10, m), FLowerBound));
+    if (FUpperBound > 0 && FLowerBound == 0) {
       const uint32_t t = rtl::RandomInt(DrawRange(rtl::XDiv(su, 2)));
-      FV = rtl::ToDouble(rtl::XSub(su, static_cast<Extended>(t)));
-    } else if (FU == 0 && FL < 0) {
+      FValue = rtl::ToDouble(rtl::XSub(su, static_cast<Extended>(t)));
+    } else if (FUpperBound == 0 && FLowerBound < 0) {
       const uint32_t t = rtl::RandomInt(DrawRange(std::fabs(sl)));
-      FV = rtl::ToDouble(rtl::XAdd(static_cast<Extended>(t), sl));
-    } else if (FU != 0 && FL != 0) {
+      FValue = rtl::ToDouble(rtl::XAdd(static_cast<Extended>(t), sl));
+    } else if (FUpperBound != 0 && FLowerBound != 0) {
       // The range comes from the upper bound on both sides; a negative one reads as unsigned.
       const uint32_t s = rtl::RandomInt(2);
       const uint32_t t = rtl::RandomInt(DrawRange(rtl::XDiv(su, 3)));
-      FV = rtl::ToDouble(s == 0 ? rtl::XSub(su, static_cast<Extended>(t))
+      FValue = rtl::ToDouble(s == 0 ? rtl::XSub(su, static_cast<Extended>(t))
                                 : rtl::XAdd(static_cast<Extended>(t), sl));
     }
     // Scaled back by 10^l also when nothing was drawn; an arithmetic fault leaves it unscaled.
     try {
-      FV = rtl::ToDouble(rtl::XDiv(FV, rtl::IntPower(10, l)));
+      FValue = rtl::ToDouble(rtl::XDiv(FValue, rtl::IntPower(10, l)));
     } catch (const rtl::EInvalidOp&) {
     } catch (const rtl::EZeroDivide&) {
     } catch (const rtl::EOverflow&) {
@@ -277,12 +284,13 @@ private:
 
   // Cap, digit completion, the walks back to the band, and truncation to DecimalNums decimals.
   void Finish() {
-    const Extended capped = rtl::XMul(1.5, FL);
-    if (FU > kCapThreshold && capped < FV) FV = static_cast<double>(rtl::Round(capped));
-    FV = CompleteDigits(FGen, FV, FN);
-    FV = WalkDown(FV, FU);
-    FV = WalkUp(FV, FL);
-    FV = FGen.TruncDecimals(FN, FV);
+    const Extended capped = rtl::XMul(1.5, FLowerBound);
+    if (FUpperBound > kCapThreshold && capped < FValue)
+      FValue = static_cast<double>(rtl::Round(capped));
+    FValue = CompleteDigits(FGen, FValue, FDecimals);
+    FValue = WalkDown(FValue, FUpperBound);
+    FValue = WalkUp(FValue, FLowerBound);
+    FValue = FGen.TruncDecimals(FDecimals, FValue);
   }
 
   TAutoZalto& FGen;
@@ -290,10 +298,10 @@ private:
   TList* FList;
   int32_t FTableNo;
   int32_t FSheet;
-  int32_t FN;
-  double FV = 0;  // carried from cell to cell and from item to item
-  double FL = 0;  // the current item's lower and upper generation bounds
-  double FU = 0;
+  int32_t FDecimals;
+  double FValue = 0;       // carried from cell to cell and from item to item
+  double FLowerBound = 0;  // the current item's lower and upper generation bounds
+  double FUpperBound = 0;
 };
 
 void TAutoZalto::FillSelection(TList* list, int32_t tableNo, int32_t sheet) {

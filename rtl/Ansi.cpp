@@ -1,6 +1,7 @@
 // UTF-16 <-> the host's ANSI code page, and UTF-8 helpers.
 #include <string>
 
+#include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 
 #if defined(_WIN32)
@@ -15,8 +16,30 @@ namespace rtl {
 
 namespace {
 
+[[noreturn]] void RaiseUnavailable(const std::string& name) {
+  throw Exception("The ANSI code page \"" + name + "\" is not available");
+}
+
 #if defined(_WIN32)
-unsigned gCodePage = CP_ACP;
+// The code page in force and the name that selected it. A name that is neither one of the known
+// names nor a number selects nothing: it is only remembered, for the error of a conversion.
+struct TCodePage {
+  unsigned Id = CP_ACP;
+  std::string Name = "ACP";
+  bool Usable = true;
+};
+// Constructed on first use, so a static initialiser elsewhere may already set it.
+TCodePage& CodePage() {
+  static TCodePage page;
+  return page;
+}
+
+bool IsNumber(const std::string& s) {
+  if (s.empty() || s.size() > 5) return false;  // code pages are below 65536
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
 #else
 // Constructed on first use, so a static initialiser elsewhere may already set it.
 std::string& CodePageName() {
@@ -30,7 +53,8 @@ std::string IconvConvert(const char* to, const char* from, const char* data, siz
   std::string out;
   if (size == 0) return out;
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return out;
+  // UTF-16LE is always there, so it is the code page that iconv does not know.
+  if (cd == reinterpret_cast<iconv_t>(-1)) RaiseUnavailable(CodePageName());
   char* in = const_cast<char*>(data);
   size_t inLeft = size;
   std::string buffer(size * 4 + 16, '\0');
@@ -59,9 +83,13 @@ std::string IconvConvert(const char* to, const char* from, const char* data, siz
 
 void SetAnsiCodePage(const std::string& name) {
 #if defined(_WIN32)
-  if (name == "GBK" || name == "CP936" || name == "936") gCodePage = 936;
-  else if (name.empty() || name == "ACP") gCodePage = CP_ACP;
-  else gCodePage = static_cast<unsigned>(std::stoul(name));
+  TCodePage& page = CodePage();
+  page.Name = name;
+  page.Usable = true;
+  if (name == "GBK" || name == "CP936" || name == "936") page.Id = 936;
+  else if (name.empty() || name == "ACP") page.Id = CP_ACP;
+  else if (IsNumber(name)) page.Id = static_cast<unsigned>(std::stoul(name));
+  else page.Usable = false;
 #else
   CodePageName() = name;
 #endif
@@ -70,13 +98,16 @@ void SetAnsiCodePage(const std::string& name) {
 std::string Utf16ToAnsi(const std::u16string& text) {
   if (text.empty()) return std::string();
 #if defined(_WIN32)
+  const TCodePage& page = CodePage();
+  if (!page.Usable) RaiseUnavailable(page.Name);
   const wchar_t* w = reinterpret_cast<const wchar_t*>(text.data());
-  const int n = WideCharToMultiByte(gCodePage, 0, w, static_cast<int>(text.size()), nullptr, 0,
+  const int n = WideCharToMultiByte(page.Id, 0, w, static_cast<int>(text.size()), nullptr, 0,
                                     nullptr, nullptr);
+  // A text that is not empty gives at least one byte: nothing means the system has no such
+  // code page.
+  if (n <= 0) RaiseUnavailable(page.Name);
   std::string out(static_cast<size_t>(n), '\0');
-  if (n > 0)
-    WideCharToMultiByte(gCodePage, 0, w, static_cast<int>(text.size()), &out[0], n, nullptr,
-                        nullptr);
+  WideCharToMultiByte(page.Id, 0, w, static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
   return out;
 #else
   return IconvConvert(CodePageName().c_str(), "UTF-16LE", reinterpret_cast<const char*>(text.data()),
@@ -87,12 +118,16 @@ std::string Utf16ToAnsi(const std::u16string& text) {
 std::u16string AnsiToUtf16(const std::string& text) {
   if (text.empty()) return std::u16string();
 #if defined(_WIN32)
-  const int n = MultiByteToWideChar(gCodePage, 0, text.data(), static_cast<int>(text.size()),
+  const TCodePage& page = CodePage();
+  if (!page.Usable) RaiseUnavailable(page.Name);
+  const int n = MultiByteToWideChar(page.Id, 0, text.data(), static_cast<int>(text.size()),
                                     nullptr, 0);
+  // A text that is not empty gives at least one character: nothing means the system has no such
+  // code page.
+  if (n <= 0) RaiseUnavailable(page.Name);
   std::u16string out(static_cast<size_t>(n), u'\0');
-  if (n > 0)
-    MultiByteToWideChar(gCodePage, 0, text.data(), static_cast<int>(text.size()),
-                        reinterpret_cast<wchar_t*>(&out[0]), n);
+  MultiByteToWideChar(page.Id, 0, text.data(), static_cast<int>(text.size()),
+                      reinterpret_cast<wchar_t*>(&out[0]), n);
   return out;
 #else
   const std::string bytes = IconvConvert("UTF-16LE", CodePageName().c_str(), text.data(), text.size(),

@@ -4,18 +4,28 @@
 //
 // Faults are detected in software from the operands and the result, so the code behaves the
 // same whatever exception masks the hardware has.
+//
+// The library builds only for x86 (i386 or x86-64) with long double as the x87 extended type:
+// its extended steps are those of the x87 unit, bit for bit, and several of them (here and in
+// the evaluator) are the unit's own instructions. This header states that requirement for all.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "rtl/Exceptions.h"
+
+#if !defined(__i386__) && !defined(__x86_64__)
+#error "Zalto builds only for x86 (i386 or x86-64): its extended arithmetic is the x87 unit's"
+#endif
 
 namespace rtl {
 
 using Extended = long double;
 
-static_assert(sizeof(long double) >= 10, "long double must be the x87 extended type");
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "long double must be the x87 extended type (64-bit significand)");
 
 namespace detail {
 inline bool IsNan(Extended x) { return x != x; }
@@ -81,30 +91,22 @@ inline double ToDouble(Extended v) {
 }
 inline double ToDouble(Ext v) { return ToDouble(v.Value()); }
 
-// The integral value nearest to V, ties to even (the arithmetic mode rounds to nearest). On x86
-// the processor's own instruction does it; it raises nothing, since the library's mode masks
-// the inexact result.
+// The integral value nearest to V, ties to even (the arithmetic mode rounds to nearest), by the
+// processor's own instruction; it raises nothing, since the library's mode masks the inexact
+// result.
 inline Extended RoundToIntegral(Extended v) {
-#if defined(__i386__) || defined(__x86_64__)
   Extended r;
   __asm__("frndint" : "=t"(r) : "0"(v));
   return r;
-#else
-  return std::nearbyint(v);
-#endif
 }
 
 namespace detail {
 // An integral value inside the signed 64-bit range as that integer. Any rounding mode stores it
-// unchanged, so on x86 the store needs no switch of the rounding mode.
+// unchanged, so the store needs no switch of the rounding mode.
 inline int64_t IntegralToInt64(Extended r) {
-#if defined(__i386__) || defined(__x86_64__)
   int64_t n;
   __asm__("fistpll %0" : "=m"(n) : "t"(r) : "st");
   return n;
-#else
-  return static_cast<int64_t>(r);
-#endif
 }
 }  // namespace detail
 

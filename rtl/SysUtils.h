@@ -54,7 +54,8 @@ std::string FloatToStrPrec(Extended value, int precision);
 std::string FormatFixed2(Extended value);
 
 // The "0.00" pattern: at least one integer digit, exactly two decimals (18 significant digits,
-// then half up at the second decimal), locale separator, no grouping, no sign.
+// then half up at the second decimal), locale separator, no grouping; "-" only when a written
+// digit is not zero.
 std::string FormatFloat00(Extended value);
 
 // ---- Text to real ---------------------------------------------------------------------------
@@ -88,11 +89,18 @@ std::string IntToStr(int32_t value);
 double RoundToDecimals(double value, int32_t n);
 
 // ---- ANSI code page -------------------------------------------------------------------------
-// UTF-16 to the host's ANSI code page and back (GBK here; characters without a mapping become
-// "?"). Tests may replace the code page by name (natively an iconv name).
+// UTF-16 to the host's ANSI code page and back (natively GBK through iconv, on Windows the
+// system's ANSI code page; characters without a mapping become "?"). An empty text converts to
+// an empty text. Converting any other text under a code page that is not available raises
+// Exception "The ANSI code page "NAME" is not available", NAME as it was set.
 std::string Utf16ToAnsi(const std::u16string& text);
 std::u16string AnsiToUtf16(const std::string& text);
-void SetAnsiCodePage(const std::string& iconvName);
+// Replaces the code page (for tests), by name: natively an iconv name; on Windows "GBK", "CP936"
+// or "936" for code page 936, "ACP" or empty for the system's ANSI code page, or the decimal
+// number of a code page. Setting raises nothing: a name that selects no available code page
+// (one iconv does not know; on Windows any other name, or a number the system has no code page
+// for) makes the conversions raise.
+void SetAnsiCodePage(const std::string& name);
 
 // UTF-8 <-> UTF-16 helpers for tests, logs and the demo.
 std::string Utf16ToUtf8(const std::u16string& text);

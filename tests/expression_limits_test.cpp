@@ -1,5 +1,6 @@
 // Very long and deeply nested texts, and deep user function recursion, on a thread with a small
-// stack: each gives its value or an orderly error, never a stack overflow.
+// stack: each gives its value or an orderly error, never a stack overflow. A very long text
+// leaves no more allocated behind it than an ordinary one.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -9,6 +10,7 @@
 
 #include "expression/ExpFunction.h"
 #include "expression/FatExpression.h"
+#include "tests/HeapUsage.h"
 #include "tests/expression_reference.h"
 
 namespace zalto {
@@ -94,6 +96,30 @@ TEST(ExpressionLimits, LongAndDeepTexts) {
     TFatExpression e(nullptr);
     for (const auto& c : cases) EXPECT_EQ(c.Expected, ValueOf(e, c.Text)) << c.Text.substr(0, 40);
   });
+}
+
+// Once Value has ended, with a value or an error, the component holds what an ordinary text
+// leaves, however long the text before was.
+TEST(ExpressionLimits, LongTextLeavesNoRoomBehind) {
+  constexpr int kTerms = 500000;  // a million tokens
+  const std::string sum = "1" + Repeat("+1", kTerms);
+  const struct {
+    std::string Text;
+    std::string Expected;
+  } cases[] = {
+      {sum, Describe(kTerms + 1)},
+      {sum + "+", "Exception: Calculate error: syntax tree fault."},  // raised while evaluating
+      {sum + "?", "Exception: Parse error: illegal character \"?\" at position " +
+                      std::to_string(sum.size() + 1) + "."},  // raised once every token is read
+  };
+  TFatExpression e(nullptr);
+  ASSERT_EQ(Describe(2), ValueOf(e, "1+1"));
+  const size_t ordinary = test::HeapBytesInUse();
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.Expected, ValueOf(e, c.Text));
+    EXPECT_EQ(Describe(2), ValueOf(e, "1+1"));
+    EXPECT_LT(test::HeapBytesInUse(), ordinary + kOneMegabyte) << c.Expected;
+  }
 }
 
 TEST(ExpressionLimits, DeepRecursionOfUserFunctions) {

@@ -277,6 +277,10 @@ TEST(RtlFormatFloat00, WorkedCases) {
   EXPECT_EQ(rtl::FormatFloat00(99.995), "100.00");
   EXPECT_EQ(rtl::FormatFloat00(87.5), "87.50");
   EXPECT_EQ(rtl::FormatFloat00(1234567.891), "1234567.89");
+  // "-" only when a written digit is not zero.
+  EXPECT_EQ(rtl::FormatFloat00(-1.5), "-1.50");
+  EXPECT_EQ(rtl::FormatFloat00(-0.005), "-0.01");
+  EXPECT_EQ(rtl::FormatFloat00(-0.001), "0.00");
   // Beyond 18 integer digits and the special values: the plain real-to-text form.
   EXPECT_EQ(rtl::FormatFloat00(1E20), "1E20");
   EXPECT_EQ(rtl::FormatFloat00(kNan), "NAN");
@@ -580,6 +584,28 @@ TEST(RtlAnsi, GbkTable) {
   EXPECT_EQ(rtl::Utf16ToAnsi(std::u16string(1, char16_t(0xD800))), "?");
   // A lone lead byte at the end reads as "?".
   EXPECT_EQ(rtl::AnsiToUtf16("1\x81"), u"1?");
+}
+
+// Under a code page that is not available every conversion of a text that is not empty raises
+// an error naming it, where it would otherwise give an empty text.
+TEST(RtlAnsi, UnavailableCodePage) {
+  GbkScope gbk;
+  for (const std::string name : {"NO-SUCH-CODE-PAGE", "99999"}) {
+    rtl::SetAnsiCodePage(name);
+    const std::string expected = "Exception: The ANSI code page \"" + name + "\" is not available";
+    const auto outcome = [](const auto& convert) {
+      try {
+        convert();
+        return std::string("no error");
+      } catch (const rtl::Exception& e) {
+        return std::string(e.ClassName()) + ": " + e.Message();
+      }
+    };
+    EXPECT_EQ(outcome([] { rtl::Utf16ToAnsi(u"a"); }), expected);
+    EXPECT_EQ(outcome([] { rtl::AnsiToUtf16("a"); }), expected);
+    EXPECT_EQ(rtl::Utf16ToAnsi(u""), "");
+    EXPECT_EQ(rtl::AnsiToUtf16(""), u"");
+  }
 }
 
 TEST(RtlAnsi, Utf8Helpers) {
