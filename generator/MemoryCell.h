@@ -1,7 +1,9 @@
 // An in-memory workbook behind the control's ten operations, for the demo host, the tests and
-// the benchmarks. Sheet -1, or any sheet that does not exist, reads as empty (texts "", numbers
-// and kinds 0) and ignores writes. Every operation is logged (when logging is on) as one line,
-// e.g. SetCellText(3,5,0,"1.25"), texts in UTF-8.
+// the benchmarks, and natively the generator's own control. Sheet -1, or any sheet that does not
+// exist, reads as empty (texts "", numbers and kinds 0) and ignores writes. The log of calls is
+// off by default, so a workbook that is built on again and again keeps only its cells; with
+// SetLogging(true) every operation is logged as one line, e.g. SetCellText(3,5,0,"1.25"), texts
+// in UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +62,7 @@ public:
   int32_t MaxCol(int32_t sheet) const;
   int32_t MaxRow(int32_t sheet) const;
 
-  // ---- the log of calls
+  // ---- the log of calls (off until switched on)
   void SetLogging(bool on) { FLogging = on; }
   const std::vector<std::string>& Log() const { return FLog; }
   void ClearLog() { FLog.clear(); }
@@ -82,7 +84,7 @@ private:
 
   std::vector<TSheet> FSheets;
   int32_t FCurrentSheet = 0;
-  bool FLogging = true;
+  bool FLogging = false;
   std::vector<std::string> FLog;
 };
 
