@@ -58,6 +58,7 @@ public:
   std::vector<int32_t> CellStyle(int32_t col, int32_t row, int32_t sheet) const;
   const TCellData* Find(int32_t col, int32_t row, int32_t sheet) const;
   int32_t SheetCount() const { return static_cast<int32_t>(FSheets.size()); }
+  std::string SheetLabel(int32_t sheet) const;  // UTF-8; "" for a sheet that does not exist
   // Highest column and row holding anything on a sheet (0 when empty).
   int32_t MaxCol(int32_t sheet) const;
   int32_t MaxRow(int32_t sheet) const;

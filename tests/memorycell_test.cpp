@@ -15,8 +15,10 @@ TEST(MemoryCell, MissingSheetsReadEmptyAndIgnoreWrites) {
     EXPECT_EQ(cell.GetCellKind(1, 1, sheet), 0);
     EXPECT_EQ(cell.GetCellFlag(1, 1, sheet), 0);
     EXPECT_EQ(cell.GetSheetLabel(sheet), u"");
+    EXPECT_EQ(cell.SheetLabel(sheet), "");
   }
   EXPECT_EQ(cell.GetSheetLabel(0), u"主表");
+  EXPECT_EQ(cell.SheetLabel(0), "主表");
   EXPECT_EQ(cell.MaxRow(0), 0);
 }
 
