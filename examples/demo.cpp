@@ -1,5 +1,6 @@
 // Demo host: creates a generator with CreateData, hands it an in-memory workbook with a main
-// table and a continuation table, builds it and prints every sheet as a grid.
+// table and a continuation table, builds it and prints every sheet as a grid under its number
+// and label.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,7 +35,9 @@ TCheckItem MakeItem(const char* row, const char* colFrom, const char* colTo, con
 
 void PrintSheet(const MemoryCell& cell, int32_t sheet, int32_t pickMark) {
   const int32_t cols = cell.MaxCol(sheet), rows = cell.MaxRow(sheet);
-  std::printf("\n[sheet %d]\n     ", sheet);
+  const std::string label = cell.SheetLabel(sheet);
+  if (label.empty()) std::printf("\n[sheet %d]\n     ", sheet);
+  else std::printf("\n[sheet %d: %s]\n     ", sheet, label.c_str());
   for (int32_t c = 1; c <= cols; ++c) std::printf("%-9s", ColName(c).c_str());
   std::printf("\n");
   for (int32_t r = 1; r <= rows; ++r) {

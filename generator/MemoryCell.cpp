@@ -149,6 +149,11 @@ std::string MemoryCell::Text(int32_t col, int32_t row, int32_t sheet) const {
   return c == nullptr ? std::string() : rtl::Utf16ToUtf8(c->Text);
 }
 
+std::string MemoryCell::SheetLabel(int32_t sheet) const {
+  const TSheet* s = SheetAt(sheet);
+  return s == nullptr ? std::string() : rtl::Utf16ToUtf8(s->Label);
+}
+
 bool MemoryCell::IsNumber(int32_t col, int32_t row, int32_t sheet) const {
   const TCellData* c = Find(col, row, sheet);
   return c != nullptr && c->IsNumber;

@@ -1,7 +1,9 @@
 // An in-memory workbook behind the control's ten operations, for the demo host, the tests and
-// the benchmarks. Sheet -1, or any sheet that does not exist, reads as empty (texts "", numbers
-// and kinds 0) and ignores writes. Every operation is logged (when logging is on) as one line,
-// e.g. SetCellText(3,5,0,"1.25"), texts in UTF-8.
+// the benchmarks, and natively the generator's own control. Sheet -1, or any sheet that does not
+// exist, reads as empty (texts "", numbers and kinds 0) and ignores writes. The log of calls is
+// off by default, so a workbook that is built on again and again keeps only its cells; with
+// SetLogging(true) every operation is logged as one line, e.g. SetCellText(3,5,0,"1.25"), texts
+// in UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -56,11 +58,12 @@ public:
   std::vector<int32_t> CellStyle(int32_t col, int32_t row, int32_t sheet) const;
   const TCellData* Find(int32_t col, int32_t row, int32_t sheet) const;
   int32_t SheetCount() const { return static_cast<int32_t>(FSheets.size()); }
+  std::string SheetLabel(int32_t sheet) const;  // UTF-8; "" for a sheet that does not exist
   // Highest column and row holding anything on a sheet (0 when empty).
   int32_t MaxCol(int32_t sheet) const;
   int32_t MaxRow(int32_t sheet) const;
 
-  // ---- the log of calls
+  // ---- the log of calls (off until switched on)
   void SetLogging(bool on) { FLogging = on; }
   const std::vector<std::string>& Log() const { return FLog; }
   void ClearLog() { FLog.clear(); }
@@ -82,7 +85,7 @@ private:
 
   std::vector<TSheet> FSheets;
   int32_t FCurrentSheet = 0;
-  bool FLogging = true;
+  bool FLogging = false;
   std::vector<std::string> FLog;
 };
 

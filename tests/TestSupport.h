@@ -179,11 +179,14 @@ inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) 
 // A new generator. Like every generator it is never freed (the leak checker is told so).
 __attribute__((noinline)) inline TAutoZalto* NewGenerator() { return new TAutoZalto(nullptr); }
 
-// A generator working on its own in-memory workbook.
+// A generator working on its own in-memory workbook, which logs the calls it receives.
 struct Fixture {
   MemoryCell* Cell = new MemoryCell();
   TAutoZalto* Generator = NewGenerator();
-  Fixture() { Generator->Setcell1(Cell); }
+  Fixture() {
+    Cell->SetLogging(true);
+    Generator->Setcell1(Cell);
+  }
   ~Fixture() { delete Cell; }
   Fixture(const Fixture&) = delete;
   Fixture& operator=(const Fixture&) = delete;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "HeapUsage.h"
 #include "TestSupport.h"
 
 using namespace zalto;
@@ -153,6 +154,20 @@ TEST(BuildDispatch, AFreshGeneratorBuildsOnItsOwnControl) {
   EXPECT_NE(g->Mylist_Ctable2(), nullptr);
   EXPECT_EQ(g->Mylist_Ctable3(), nullptr);
   g->Build();
+}
+
+TEST(BuildDispatch, BuildsOnTheOwnControlKeepNothingBehind) {
+  // A host that never assigns a control builds on the generator's own workbook as often as it
+  // likes: that workbook logs nothing, and the heap stays where the first build left it.
+  TAutoZalto* g = test::NewGenerator();
+  const MemoryCell* own = dynamic_cast<const MemoryCell*>(g->cell1());
+  ASSERT_NE(own, nullptr);
+  g->Build();
+  const size_t before = test::HeapBytesInUse();
+  for (int i = 0; i < 5000; ++i) g->Build();
+  const size_t after = test::HeapBytesInUse();
+  EXPECT_TRUE(own->Log().empty());
+  EXPECT_LT(after, before + 16384) << "the heap grew from " << before << " to " << after << " bytes";
 }
 
 TEST(ClearItemRows, ClearsTheFirstRowOfNonBasicItems) {

@@ -96,6 +96,7 @@ public:
 TEST(FullBuildPrepare, TableWithoutSheetFollowsDirectiveThenReturnsToSheetMinusOne) {
   test::Fixture f;
   SheetMinusOneCell cell;
+  cell.SetLogging(true);
   f.Generator->Setcell1(&cell);
   cell.AddSheet("续表");  // only continuation table 1 is found: the main table runs on sheet -1
   cell.AddSheet("数据");

@@ -15,13 +15,39 @@ TEST(MemoryCell, MissingSheetsReadEmptyAndIgnoreWrites) {
     EXPECT_EQ(cell.GetCellKind(1, 1, sheet), 0);
     EXPECT_EQ(cell.GetCellFlag(1, 1, sheet), 0);
     EXPECT_EQ(cell.GetSheetLabel(sheet), u"");
+    EXPECT_EQ(cell.SheetLabel(sheet), "");
   }
   EXPECT_EQ(cell.GetSheetLabel(0), u"主表");
+  EXPECT_EQ(cell.SheetLabel(0), "主表");
   EXPECT_EQ(cell.MaxRow(0), 0);
+}
+
+TEST(MemoryCell, LogsNothingUntilLoggingIsSwitchedOn) {
+  MemoryCell cell;
+  const int32_t s = cell.AddSheet("a");
+  cell.GetSheetCount();
+  cell.GetSheetLabel(s);
+  cell.GetCurrentSheet();
+  cell.SetCellText(1, 1, s, u"x");
+  cell.SetCellNumber(2, 1, s, 2);
+  cell.SetCellStyle(1, 1, s, -1, 2, 2, 2);
+  cell.GetCellText(1, 1, s);
+  cell.GetCellKind(1, 1, s);
+  cell.GetCellExtraText(1, 1, s);
+  cell.GetCellFlag(1, 1, s);
+  EXPECT_TRUE(cell.Log().empty());
+  EXPECT_EQ(cell.Text(1, 1, s), "x");  // the operations themselves took effect
+  EXPECT_EQ(cell.CellNumber(2, 1, s), 2);
+  cell.SetLogging(true);
+  cell.GetCellFlag(1, 1, s);
+  cell.SetLogging(false);
+  cell.GetCellFlag(1, 1, s);
+  EXPECT_EQ(cell.Log(), (std::vector<std::string>{"GetCellFlag(1,1,0)"}));
 }
 
 TEST(MemoryCell, KeepsWhatIsWrittenAndLogsCalls) {
   MemoryCell cell;
+  cell.SetLogging(true);
   const int32_t s = cell.AddSheet("a");
   cell.SetCellNumber(2, 3, s, 1.25);
   cell.SetCellStyle(2, 3, s, 5, 2, 2, 2);
