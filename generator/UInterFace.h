@@ -8,7 +8,10 @@
 #if defined(__i386__)
 #define ZALTO_STDCALL __attribute__((stdcall))
 #define ZALTO_REGISTER __attribute__((regparm(3)))
+#elif defined(_M_IX86)
+#error "the interface's register convention (EAX, EDX, ECX) needs GCC or Clang (regparm(3))"
 #else
+// 64-bit native builds: the platform has one calling convention.
 #define ZALTO_STDCALL
 #define ZALTO_REGISTER
 #endif
