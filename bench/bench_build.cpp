@@ -139,7 +139,6 @@ struct TLargeWorkbook {
   TAutoZalto* Generator = new TAutoZalto(nullptr);  // generators are never freed
 
   TLargeWorkbook() : Pointers(kTables), Lists(kTables) {
-    Cell.SetLogging(false);
     const char* labels[kTables] = {"主表", "续表1", "续表2", "续表3", "续表4", "续表5"};
     for (const char* label : labels) Cell.AddSheet(label);
     for (int t = 0; t < kTables; ++t) {

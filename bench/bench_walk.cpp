@@ -71,7 +71,6 @@ BENCHMARK(BM_SteppedWalkDown)->Arg(0)->Arg(3)->Arg(6);
 // puts each value about 4 * 10^6 away, some 4 * 10^12 steps from the band.
 void BM_FillNegativeSmallBand(benchmark::State& state) {
   zalto::MemoryCell* cell = new zalto::MemoryCell();
-  cell->SetLogging(false);
   cell->AddSheet("主表");
   zalto::TAutoZalto* generator = new zalto::TAutoZalto(nullptr);
   generator->Setcell1(cell);

@@ -162,21 +162,25 @@ static_assert(ZALTO_ERROR_CLASS_NAME == zalto::win::kHostErrorClassName);
 static_assert(ZALTO_ERROR_MESSAGE == zalto::win::kHostErrorMessage);
 
 // The identifiers.
-constexpr bool SameGuid(const TZaltoGuid& a, const zalto::TGUID& b) {
-  if (a.Data1 != b.D1 || a.Data2 != b.D2 || a.Data3 != b.D3) return false;
+constexpr bool SameGuid(const TZaltoGuid& a, uint32_t d1, uint16_t d2, uint16_t d3,
+                        const uint8_t (&d4)[8]) {
+  if (a.Data1 != d1 || a.Data2 != d2 || a.Data3 != d3) return false;
   for (int i = 0; i < 8; ++i)
-    if (a.Data4[i] != b.D4[i]) return false;
+    if (a.Data4[i] != d4[i]) return false;
   return true;
+}
+constexpr bool SameGuid(const TZaltoGuid& a, const zalto::TGUID& b) {
+  return SameGuid(a, b.D1, b.D2, b.D3, b.D4);
+}
+constexpr bool SameGuid(const TZaltoGuid& a, const CLSID& b) {
+  return SameGuid(a, b.Data1, b.Data2, b.Data3, b.Data4);
 }
 constexpr TZaltoGuid kHostAutoZalto = ZALTO_IID_IAUTOZALTO;
 constexpr TZaltoGuid kHostComponentReference = ZALTO_IID_COMPONENT_REFERENCE;
 constexpr TZaltoGuid kHostCellClass = ZALTO_CLSID_CELL;
 static_assert(SameGuid(kHostAutoZalto, zalto::IID_IAutoZalto));
 static_assert(SameGuid(kHostComponentReference, zalto::IID_IInterfaceComponentReference));
-static_assert(kHostCellClass.Data1 == zalto::win::kCellClassId.Data1 &&
-              kHostCellClass.Data2 == zalto::win::kCellClassId.Data2 &&
-              kHostCellClass.Data3 == zalto::win::kCellClassId.Data3 &&
-              kHostCellClass.Data4[7] == zalto::win::kCellClassId.Data4[7]);
+static_assert(SameGuid(kHostCellClass, zalto::win::kCellClassId));
 
 #undef ZALTO_SAME_CALL
 #undef ZALTO_SAME_SLOT

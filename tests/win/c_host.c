@@ -175,14 +175,9 @@ static IClassFactory gFactory = {&gFactoryVtbl};
 
 /* ---- records ------------------------------------------------------------------------------- */
 
-static void SetText10(TZaltoText10* field, const char* text) {
-  field->Len = (uint8_t)strlen(text);
-  memcpy(field->Chars, text, field->Len);
-}
-static void SetText3(TZaltoText3* field, const char* text) {
-  field->Len = (uint8_t)strlen(text);
-  memcpy(field->Chars, text, field->Len);
-}
+/* Stores a text that fits the field: its length byte, then its characters. */
+#define SET_TEXT(field, text) \
+  ((field).Len = (uint8_t)strlen(text), memcpy((field).Chars, (text), (field).Len))
 
 int main(void) {
   static const TZaltoGuid kCellClass = ZALTO_CLSID_CELL;
@@ -219,14 +214,14 @@ int main(void) {
   Check(z->lpVtbl->AddRef(z) == -1 && z->lpVtbl->Release(z) == -1, "no reference counting");
 
   /* One item on row 5, columns B to E, every value between 9.95 and 10.05. */
-  SetText3(&item.Row, "5");
-  SetText3(&item.ColFrom, "B");
-  SetText3(&item.ColTo, "E");
-  SetText10(&item.PassRate, "100");
-  SetText10(&item.ValueA, "0");
-  SetText10(&item.Factor, "1.5");
-  SetText10(&item.LowerLimit.Head, "9.95");
-  SetText10(&item.UpperLimit.Head, "10.05");
+  SET_TEXT(item.Row, "5");
+  SET_TEXT(item.ColFrom, "B");
+  SET_TEXT(item.ColTo, "E");
+  SET_TEXT(item.PassRate, "100");
+  SET_TEXT(item.ValueA, "0");
+  SET_TEXT(item.Factor, "1.5");
+  SET_TEXT(item.LowerLimit.Head, "9.95");
+  SET_TEXT(item.UpperLimit.Head, "10.05");
   entries[0] = &item;
   list.HostWord = NULL;
   list.List = entries;
