@@ -52,7 +52,14 @@ std::string IconvConvert(const char* to, const char* from, const char* data, siz
                          size_t unit, const std::string& replacement) {
   std::string out;
   if (size == 0) return out;
-  iconv_t cd = iconv_open(to, from);
+  // The converter is closed on every way out, also when an allocation fails midway.
+  struct TConverter {
+    iconv_t Handle;
+    ~TConverter() {
+      if (Handle != reinterpret_cast<iconv_t>(-1)) iconv_close(Handle);
+    }
+  } converter{iconv_open(to, from)};
+  const iconv_t cd = converter.Handle;
   // UTF-16LE is always there, so it is the code page that iconv does not know.
   if (cd == reinterpret_cast<iconv_t>(-1)) RaiseUnavailable(CodePageName());
   char* in = const_cast<char*>(data);
@@ -74,7 +81,6 @@ std::string IconvConvert(const char* to, const char* from, const char* data, siz
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
-  iconv_close(cd);
   return out;
 }
 #endif
