@@ -9,17 +9,23 @@ TAutoZalto* AutoZalto = nullptr;
 namespace {
 
 TBoundaryHook gBoundaryHook = nullptr;
+TBoundaryHook gHostCodeHook = nullptr;
 TControlAdapter gControlAdapter = nullptr;
 
 template <class F>
+void ThroughHook(TBoundaryHook hook, F&& body) {
+  if (hook == nullptr) body();
+  else CallThrough(hook, body);
+}
+template <class F>
 void AtBoundary(F&& body) {
-  if (gBoundaryHook == nullptr) body();
-  else CallThrough(gBoundaryHook, body);
+  ThroughHook(gBoundaryHook, body);
 }
 
 }  // namespace
 
 void SetBoundaryHook(TBoundaryHook hook) { gBoundaryHook = hook; }
+void SetHostCodeHook(TBoundaryHook hook) { gHostCodeHook = hook; }
 void SetControlAdapter(TControlAdapter adapter) { gControlAdapter = adapter; }
 
 struct TInterfaceAccess {
@@ -120,7 +126,8 @@ void CreateDataImpl(IAutoZalto** variable) {
   IAutoZalto* old = nullptr;
   HostCopy(&old, variable, sizeof old);
   HostCopy(variable, &fresh, sizeof fresh);
-  if (old != nullptr) old->lpVtbl->Release(old);
+  // The old pointer is the host's: its table and its Release are read and run as host code.
+  if (old != nullptr) ThroughHook(gHostCodeHook, [old] { old->lpVtbl->Release(old); });
 }
 
 }  // namespace zalto

@@ -100,6 +100,12 @@ struct IInterfaceComponentReferenceVtbl {
 using TBoundaryHook = void (*)(void (*body)(void* context), void* context);
 void SetBoundaryHook(TBoundaryHook hook);
 
+// Code of the host that the generator calls itself (the Release through the pointer that
+// CreateData's variable held before) runs through the host-code hook. Natively there is none;
+// the Windows library installs one that runs it in the caller's floating-point mode and turns a
+// fault in it into an error of the operation.
+void SetHostCodeHook(TBoundaryHook hook);
+
 // Turns the control argument of Setcell1 into the generator's control wrapper. Natively the
 // argument already is a TCell*; the Windows library installs one that wraps an IDispatch*.
 class TCell;

@@ -6,15 +6,16 @@
 #include "generator/win/OleCell.h"
 
 // Loading installs the Windows side of the generator: the boundary that every interface
-// operation runs through, the control created by class identifier, the wrapping of the host
-// control's IDispatch pointer that Setcell1 receives, and the guarded copy through which the
-// host's lists and records are read. The caller's floating-point mode is
-// left as it is.
+// operation runs through, the way host code is called from inside one, the control created by
+// class identifier, the wrapping of the host control's IDispatch pointer that Setcell1
+// receives, and the guarded copy through which the host's lists and records are read. The
+// caller's floating-point mode is left as it is.
 extern "C" BOOL WINAPI DllMain(HINSTANCE /*module*/, DWORD reason, LPVOID reserved) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       if (!zalto::win::BoundaryProcessAttach()) return FALSE;
       zalto::SetBoundaryHook(&zalto::win::RunAtBoundary);
+      zalto::SetHostCodeHook(&zalto::win::RunHostCode);
       zalto::SetControlFactory(&zalto::win::CreateOleControl);
       zalto::SetControlAdapter(&zalto::win::AdaptControl);
       zalto::SetHostCopy(&zalto::win::GuardedHostCopy);

@@ -4,10 +4,13 @@
 #include <oleauto.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <new>
 #include <utility>
 
 #include "generator/win/Boundary.h"
+#include "generator/win/SehGuard.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 
@@ -67,56 +70,118 @@ private:
   UINT FCount = 0;
 };
 
-// A result variant, cleared when it goes.
-class TResult {
-public:
-  TResult() { VariantInit(&FValue); }
-  TResult(const TResult&) = delete;
-  TResult& operator=(const TResult&) = delete;
-  ~TResult() { VariantClear(&FValue); }
-  VARIANT* Get() { return &FValue; }
-  int32_t AsInt() {
-    const HRESULT hr = VariantChangeType(&FValue, &FValue, 0, VT_I4);
-    if (FAILED(hr)) RaiseOleError(hr);
-    return FValue.lVal;
+// Copies a text that the control handed over into Text. Runs inside a guarded region, so it
+// throws nothing (false when memory runs out), and Text is sized before the control's memory is
+// read: a fault while reading leaves Text whole.
+bool CopyText(BSTR s, std::u16string& text) noexcept {
+  if (s == nullptr) {
+    text.clear();
+    return true;
   }
-  std::u16string AsText() {
-    const HRESULT hr = VariantChangeType(&FValue, &FValue, 0, VT_BSTR);
-    if (FAILED(hr)) RaiseOleError(hr);
-    if (FValue.bstrVal == nullptr) return std::u16string();
-    return std::u16string(reinterpret_cast<const char16_t*>(FValue.bstrVal),
-                          SysStringLen(FValue.bstrVal));
+  const UINT length = SysStringLen(s);
+  try {
+    text.resize(length);
+  } catch (...) {
+    return false;
   }
+  std::memcpy(text.data(), s, length * sizeof(char16_t));
+  return true;
+}
 
-private:
-  VARIANT FValue;
+// Whether converting or clearing V can run code of the host: an object, or what can hold one (a
+// variant by reference, an array, a record). Anything else is a plain value, or a reference to
+// one, which the system converts and clears without calling out.
+bool MayRunHostCode(const VARIANT& v) {
+  if ((v.vt & VT_ARRAY) != 0) return true;
+  switch (v.vt & VT_TYPEMASK) {
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+    case VT_VARIANT:
+    case VT_RECORD: return true;
+    default: return false;
+  }
+}
+
+enum class TWant { Nothing, Int, Text };
+
+// What one call gave back, copied into the library's memory.
+struct TReply {
+  HRESULT Result = S_OK;      // the call's
+  bool HasInfo = false;       // the control described its failure (DISP_E_EXCEPTION)
+  TOleErrorInfo Info;
+  HRESULT Conversion = S_OK;  // converting the result to the type wanted
+  int32_t Int = 0;
+  std::u16string Text;
+  bool OutOfMemory = false;
 };
 
-void Call(IDispatch* control, DISPID id, TArgs&& args, VARIANT* result) {
+// The control's description of a failed call: the deferred fill-in runs, the texts are copied
+// and released. Runs inside the call's guarded region.
+void TakeErrorInfo(EXCEPINFO& info, TReply& reply) noexcept {
+  if (info.pfnDeferredFillIn != nullptr) info.pfnDeferredFillIn(&info);
+  reply.HasInfo = true;
+  reply.Info.Scode = info.scode;
+  if (!CopyText(info.bstrDescription, reply.Info.Description)) reply.OutOfMemory = true;
+  SysFreeString(info.bstrSource);
+  SysFreeString(info.bstrDescription);
+  SysFreeString(info.bstrHelpFile);
+}
+
+// One call of the control. The control's code, and the system's code acting for it (the
+// error's deferred fill-in, converting and releasing a result that holds an object), runs in
+// the caller's floating-point mode. A plain result is converted in the library's mode, as the
+// library's own work, so that its value does not depend on the caller's mode. Each step runs
+// guarded: a fault continues as an error of the operation. Errors are raised only once the
+// library holds nothing of the control's.
+void Call(IDispatch* control, DISPID id, TArgs&& args, TWant want, TReply& reply) {
   if (control == nullptr) RaiseOleError(E_POINTER);
   DISPPARAMS params = args.Params();
-  EXCEPINFO info{};
-  UINT argError = 0;
-  HRESULT hr = S_OK;
-  // The control's code runs in the caller's floating-point mode; a fault in it continues as an
-  // error of the library.
+  VARIANT result;
+  VariantInit(&result);
   CallHostCode([&] {
-    hr = control->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result,
-                         &info, &argError);
+    EXCEPINFO info{};
+    UINT argError = 0;
+    reply.Result = control->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
+                                   want == TWant::Nothing ? nullptr : &result, &info, &argError);
+    if (FAILED(reply.Result)) {
+      if (reply.Result == DISP_E_EXCEPTION) TakeErrorInfo(info, reply);
+      VariantClear(&result);
+    }
   });
-  if (FAILED(hr)) RaiseOleError(hr, hr == DISP_E_EXCEPTION ? &info : nullptr);
+  if (reply.OutOfMemory) throw std::bad_alloc();
+  if (FAILED(reply.Result)) RaiseOleError(reply.Result, reply.HasInfo ? &reply.Info : nullptr);
+  if (want == TWant::Nothing) return;
+
+  const auto take = [&] {
+    const VARTYPE type = want == TWant::Int ? VT_I4 : VT_BSTR;
+    reply.Conversion = result.vt == type ? S_OK : VariantChangeType(&result, &result, 0, type);
+    if (SUCCEEDED(reply.Conversion)) {
+      if (type == VT_I4) reply.Int = result.lVal;
+      else if (!CopyText(result.bstrVal, reply.Text)) reply.OutOfMemory = true;
+    }
+    VariantClear(&result);
+  };
+  if (MayRunHostCode(result)) CallHostCode(take);
+  else CallRethrowingStructured(take);
+  if (reply.OutOfMemory) throw std::bad_alloc();
+  if (FAILED(reply.Conversion)) RaiseOleError(reply.Conversion);
+}
+
+void Call(IDispatch* control, DISPID id, TArgs&& args) {
+  TReply reply;
+  Call(control, id, std::move(args), TWant::Nothing, reply);
 }
 
 int32_t IntResult(IDispatch* control, DISPID id, TArgs&& args) {
-  TResult result;
-  Call(control, id, std::move(args), result.Get());
-  return result.AsInt();
+  TReply reply;
+  Call(control, id, std::move(args), TWant::Int, reply);
+  return reply.Int;
 }
 
 std::u16string TextResult(IDispatch* control, DISPID id, TArgs&& args) {
-  TResult result;
-  Call(control, id, std::move(args), result.Get());
-  return result.AsText();
+  TReply reply;
+  Call(control, id, std::move(args), TWant::Text, reply);
+  return std::move(reply.Text);
 }
 
 std::string SystemMessage(HRESULT result) {
@@ -132,18 +197,11 @@ std::string SystemMessage(HRESULT result) {
 
 }  // namespace
 
-void RaiseOleError(HRESULT result, EXCEPINFO* info) {
+void RaiseOleError(HRESULT result, const TOleErrorInfo* info) {
   std::string message;
   if (info != nullptr) {
-    if (info->pfnDeferredFillIn != nullptr)
-      CallHostCode([&] { info->pfnDeferredFillIn(info); });
-    if (info->bstrDescription != nullptr)
-      message = rtl::Utf16ToAnsi(std::u16string(
-          reinterpret_cast<const char16_t*>(info->bstrDescription), SysStringLen(info->bstrDescription)));
-    if (message.empty() && info->scode != 0) result = info->scode;
-    SysFreeString(info->bstrSource);
-    SysFreeString(info->bstrDescription);
-    SysFreeString(info->bstrHelpFile);
+    message = rtl::Utf16ToAnsi(info->Description);
+    if (message.empty() && info->Scode != 0) result = info->Scode;
   }
   if (message.empty()) message = SystemMessage(result);
   if (message.empty()) {
@@ -167,11 +225,11 @@ std::u16string OleCell::GetCellText(int32_t col, int32_t row, int32_t sheet) {
 }
 
 void OleCell::SetCellText(int32_t col, int32_t row, int32_t sheet, const std::u16string& text) {
-  Call(FControl, kDispSetCellText, TArgs().Cell(col, row, sheet).Text(text), nullptr);
+  Call(FControl, kDispSetCellText, TArgs().Cell(col, row, sheet).Text(text));
 }
 
 void OleCell::SetCellNumber(int32_t col, int32_t row, int32_t sheet, double value) {
-  Call(FControl, kDispSetCellNumber, TArgs().Cell(col, row, sheet).Real(value), nullptr);
+  Call(FControl, kDispSetCellNumber, TArgs().Cell(col, row, sheet).Real(value));
 }
 
 int32_t OleCell::GetCellKind(int32_t col, int32_t row, int32_t sheet) {
@@ -184,8 +242,7 @@ std::u16string OleCell::GetCellExtraText(int32_t col, int32_t row, int32_t sheet
 
 void OleCell::SetCellStyle(int32_t col, int32_t row, int32_t sheet, int32_t a, int32_t b,
                            int32_t c, int32_t d) {
-  Call(FControl, kDispSetCellStyle, TArgs().Cell(col, row, sheet).Int(a).Int(b).Int(c).Int(d),
-       nullptr);
+  Call(FControl, kDispSetCellStyle, TArgs().Cell(col, row, sheet).Int(a).Int(b).Int(c).Int(d));
 }
 
 int32_t OleCell::GetCellFlag(int32_t col, int32_t row, int32_t sheet) {

@@ -1,5 +1,8 @@
 // The spreadsheet control over its dispatch interface: each of the ten operations is one
-// IDispatch::Invoke method call by dispatch identifier with positional arguments.
+// IDispatch::Invoke method call by dispatch identifier with positional arguments. What the
+// control hands back (a result, the texts of an error) is copied into the library's own memory
+// and released inside the guarded region of the call, so that the library never holds anything
+// of the control's afterwards.
 #pragma once
 
 #include <windows.h>
@@ -52,9 +55,16 @@ private:
   IDispatch* FControl;
 };
 
+// What the control reported of a failed call (DISP_E_EXCEPTION), copied out of its EXCEPINFO.
+struct TOleErrorInfo {
+  std::u16string Description;
+  SCODE Scode = 0;
+};
+
 // Raises EOleError for a failed call: the control's error text when it gave one, else the
-// system's text for the result code, else "OLE error XXXXXXXX".
-[[noreturn]] void RaiseOleError(HRESULT result, EXCEPINFO* info = nullptr);
+// system's text for the result code (the control's scode, when it gave one), else
+// "OLE error XXXXXXXX".
+[[noreturn]] void RaiseOleError(HRESULT result, const TOleErrorInfo* info = nullptr);
 
 // The generator's own control: a new instance of the control's class on the calling thread,
 // kept for good. Raises EOleError when it cannot be created (class unknown, COM not

@@ -80,6 +80,63 @@ TExportTable ReadExports(HMODULE module) {
   return table;
 }
 
+void WriteToUnmappedMemory() {
+  volatile uintptr_t address = 0x10;
+  *reinterpret_cast<volatile int32_t*>(address) = 1;
+}
+
+// ---- ValueObject ---------------------------------------------------------------------------
+
+ValueObject::ValueObject(const VARIANT& value, const TObjectBehaviour& behaviour)
+    : FBehaviour(behaviour) {
+  VariantInit(&FValue);
+  VariantCopy(&FValue, const_cast<VARIANT*>(&value));
+}
+
+ValueObject::~ValueObject() { VariantClear(&FValue); }
+
+HRESULT ValueObject::QueryInterface(REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
+    *object = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG ValueObject::AddRef() { return static_cast<ULONG>(++FHeld); }
+
+ULONG ValueObject::Release() { return static_cast<ULONG>(--FHeld); }
+
+HRESULT ValueObject::GetTypeInfoCount(UINT* count) {
+  if (count != nullptr) *count = 0;
+  return S_OK;
+}
+HRESULT ValueObject::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+  if (info != nullptr) *info = nullptr;
+  return DISP_E_BADINDEX;
+}
+HRESULT ValueObject::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
+  return DISP_E_UNKNOWNNAME;
+}
+
+HRESULT ValueObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
+                            VARIANT* result, EXCEPINFO*, UINT*) {
+  FInvokeModes.push_back(CurrentMode());
+  if (FBehaviour.Crashes) WriteToUnmappedMemory();
+  HRESULT hr = S_OK;
+  if (id != DISPID_VALUE || (flags & (DISPATCH_PROPERTYGET | DISPATCH_METHOD)) == 0)
+    hr = DISP_E_MEMBERNOTFOUND;
+  else if (params != nullptr && params->cArgs != 0)
+    hr = DISP_E_BADPARAMCOUNT;
+  else if (result != nullptr)
+    hr = VariantCopy(result, &FValue);
+  if (FBehaviour.LeavesMode != nullptr) SetMode(*FBehaviour.LeavesMode);
+  return hr;
+}
+
 // ---- DispatchCell --------------------------------------------------------------------------
 
 namespace {
@@ -202,10 +259,7 @@ HRESULT DispatchCell::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS
       return DISP_E_TYPEMISMATCH;
     }
   }
-  if (std::find(FCrashes.begin(), FCrashes.end(), id) != FCrashes.end()) {
-    volatile uintptr_t address = 0x10;
-    *reinterpret_cast<volatile int32_t*>(address) = 1;
-  }
+  if (std::find(FCrashes.begin(), FCrashes.end(), id) != FCrashes.end()) WriteToUnmappedMemory();
   const auto failure = FFailures.find(id);
   if (failure != FFailures.end()) {
     if (failure->second.Description.empty()) return failure->second.Code;
@@ -217,6 +271,9 @@ HRESULT DispatchCell::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS
     }
     return DISP_E_EXCEPTION;
   }
+
+  const auto answerCall = FAnswerCalls.find(id);
+  if (answerCall != FAnswerCalls.end()) return answerCall->second(result, info);
 
   VARIANT answer;
   VariantInit(&answer);
@@ -259,7 +316,16 @@ HRESULT DispatchCell::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS
     }
     return DISP_E_EXCEPTION;
   }
-  if (result != nullptr) {
+  const auto objectsOn = FObjectsOn.find(id);
+  const TObjectBehaviour* asObject =
+      objectsOn != FObjectsOn.end() ? &objectsOn->second : FAllObjects ? &*FAllObjects : nullptr;
+  if (result != nullptr && asObject != nullptr) {
+    FObjects.push_back(std::make_unique<ValueObject>(answer, *asObject));
+    VariantClear(&answer);
+    VariantClear(result);
+    result->vt = VT_DISPATCH;
+    result->pdispVal = FObjects.back().get();
+  } else if (result != nullptr) {
     VariantClear(result);
     *result = answer;
   } else {

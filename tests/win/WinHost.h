@@ -1,7 +1,8 @@
 // What the Windows host programs share: loading the DLLs, catching the structured exception
 // that Zalto.dll raises, a spreadsheet control served over IDispatch from an in-memory workbook
 // (recording every call it receives), a class factory for the control's class identifier,
-// reading a module's export directory, and the caller's floating-point mode.
+// reading a module's export directory, and the caller's floating-point mode. The control can
+// answer with objects, as Automation allows.
 #pragma once
 
 #include <windows.h>
@@ -10,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,49 @@ struct TDispatchCall {
   TFpuMode Mode;
 };
 
+// What a result object does when its value is fetched.
+struct TObjectBehaviour {
+  const TFpuMode* LeavesMode = nullptr;  // leaves this mode behind instead of the one it found
+  bool Crashes = false;                  // writes to an address that is not mapped
+};
+
+// A result handed back as an object: an IDispatch whose default property (DISPID_VALUE) holds
+// the value. It counts the references taken and dropped and never frees itself (the control
+// that made it does), so that tests can look at it after the library let it go.
+class ValueObject : public IDispatch {
+public:
+  ValueObject(const VARIANT& value, const TObjectBehaviour& behaviour);
+  virtual ~ValueObject();
+  ValueObject(const ValueObject&) = delete;
+  ValueObject& operator=(const ValueObject&) = delete;
+
+  // References held outside the control: the one handed out with the result, plus those
+  // taken, minus those dropped.
+  long Held() const { return FHeld; }
+  // The floating-point mode of each call of Invoke.
+  const std::vector<TFpuMode>& InvokeModes() const { return FInvokeModes; }
+
+  // IUnknown
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  // IDispatch
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
+                                   VARIANT* result, EXCEPINFO* info, UINT* argError) override;
+
+private:
+  VARIANT FValue;
+  TObjectBehaviour FBehaviour;
+  long FHeld = 1;
+  std::vector<TFpuMode> FInvokeModes;
+};
+
+// Writes to an address that is not mapped (0x10).
+void WriteToUnmappedMemory();
+
 class DispatchCell : public IDispatch {
 public:
   DispatchCell() { FCell.SetLogging(true); }
@@ -128,6 +174,17 @@ public:
   void FailOn(DISPID id, HRESULT errorCode, const std::u16string& description = u"");
   // Makes every call of Id answer Value (copied) instead of the workbook's result.
   void AnswerOn(DISPID id, const VARIANT& value);
+  // Makes every call of Id answer what Answer gives: it fills the result (or the error's
+  // description) and returns the call's result.
+  using TAnswer = std::function<HRESULT(VARIANT* result, EXCEPINFO* info)>;
+  void AnswerOn(DISPID id, TAnswer answer) { FAnswerCalls[id] = std::move(answer); }
+  // Makes every result, or every result of Id, an object whose default property holds it.
+  void AnswerWithObjects(const TObjectBehaviour& behaviour) { FAllObjects = behaviour; }
+  void AnswerWithObjects(DISPID id, const TObjectBehaviour& behaviour) {
+    FObjectsOn[id] = behaviour;
+  }
+  // The result objects made so far, in order.
+  const std::vector<std::unique_ptr<ValueObject>>& Objects() const { return FObjects; }
   // Makes every call of Id write to an address that is not mapped.
   void CrashOn(DISPID id) { FCrashes.push_back(id); }
   // Makes every call leave this floating-point mode behind instead of the one it was called in.
@@ -161,6 +218,10 @@ private:
   std::vector<TDispatchCall> FCalls;
   std::map<DISPID, TFailure> FFailures;
   std::map<DISPID, VARIANT> FAnswers;
+  std::map<DISPID, TAnswer> FAnswerCalls;
+  std::optional<TObjectBehaviour> FAllObjects;
+  std::map<DISPID, TObjectBehaviour> FObjectsOn;
+  std::vector<std::unique_ptr<ValueObject>> FObjects;
   std::vector<DISPID> FCrashes;
   bool FLeavesMode = false;
   TFpuMode FModeLeft{};

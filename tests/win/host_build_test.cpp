@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "generator/win/OleCell.h"
@@ -92,11 +93,15 @@ struct TCallerMode {
   TFpuMode Mode;
   // The mode that the control leaves behind after every call, if it is not well-behaved.
   const TFpuMode* ControlLeaves = nullptr;
+  // Whether the control answers with objects that hold the results, and what they do.
+  const TObjectBehaviour* Objects = nullptr;
 };
 
 // What a badly behaved control leaves behind: x87 53-bit precision and rounding toward zero;
 // SSE rounding down, flush to zero and denormals read as zero.
 constexpr TFpuMode kControlMess{0x0E7F, 0xBFC0};
+constexpr TObjectBehaviour kPlainObjects{};
+constexpr TObjectBehaviour kObjectsLeavingAMess{&kControlMess, false};
 
 // The caller's mode for one call; the test program's own mode (the library's) is back
 // before anything else runs.
@@ -134,6 +139,7 @@ TEST_P(FullBuildThroughTheDll, MatchesTheBuildOnTheWorkbookItself) {
   auto* control = new DispatchCell();
   FillWorkbook(control->Cell());
   if (GetParam().ControlLeaves != nullptr) control->LeaveModeBehind(*GetParam().ControlLeaves);
+  if (GetParam().Objects != nullptr) control->AnswerWithObjects(*GetParam().Objects);
   IAutoZalto* z = NewGenerator();
   ASSERT_NE(z, nullptr);
   z->lpVtbl->Setcell1(z, static_cast<IDispatch*>(control));
@@ -157,6 +163,22 @@ TEST_P(FullBuildThroughTheDll, MatchesTheBuildOnTheWorkbookItself) {
     EXPECT_EQ(call.Mode.ControlWord, GetParam().Mode.ControlWord) << call.Id;
     EXPECT_EQ(call.Mode.Mxcsr & ~0x3Fu, GetParam().Mode.Mxcsr) << call.Id;  // flags aside
   }
+  // Each result object was asked for its value in the caller's mode, and the reference that
+  // came with it was released exactly once (whatever references the conversion took and
+  // dropped on the way).
+  if (GetParam().Objects != nullptr) {
+    size_t results = 0;
+    for (const TDispatchCall& call : control->Calls()) results += call.WantsResult ? 1 : 0;
+    EXPECT_EQ(control->Objects().size(), results);
+  }
+  for (const auto& object : control->Objects()) {
+    EXPECT_EQ(object->Held(), 0);
+    ASSERT_FALSE(object->InvokeModes().empty());
+    for (const TFpuMode& mode : object->InvokeModes()) {
+      EXPECT_EQ(mode.ControlWord, GetParam().Mode.ControlWord);
+      EXPECT_EQ(mode.Mxcsr & ~0x3Fu, GetParam().Mode.Mxcsr);
+    }
+  }
   control->Release();
 }
 
@@ -165,7 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TCallerMode{"Extended64", {0x037F, 0x1F80}},
                       TCallerMode{"Double53", {0x027F, 0x1F80}},
                       TCallerMode{"Extended64ControlChangesTheMode", {0x037F, 0x1F80}, &kControlMess},
-                      TCallerMode{"Double53ControlChangesTheMode", {0x027F, 0x1F80}, &kControlMess}),
+                      TCallerMode{"Double53ControlChangesTheMode", {0x027F, 0x1F80}, &kControlMess},
+                      TCallerMode{"Extended64ObjectResults", {0x037F, 0x1F80}, nullptr, &kPlainObjects},
+                      TCallerMode{"Double53ObjectResultsChangeTheMode", {0x027F, 0x1F80}, nullptr,
+                                  &kObjectsLeavingAMess}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ZaltoHostTest, ErrorInsideBuildArrivesAsTheStructuredException) {
@@ -267,6 +292,64 @@ TEST_F(ZaltoHostTest, FaultOnAHostRecordEndsTheBuildLikeAnyError) {
   EXPECT_EQ(control->Cell().Text(2, 5, sheet), "");
   EXPECT_EQ(control->Cell().CellStyle(2, 5, sheet), (std::vector<int32_t>{-1, 1, 1, 1}));
   control->Release();
+}
+
+// What the control hands back can fault when the library reads or releases it: a result object
+// whose Invoke faults, a result text or an error text at an address that cannot be read. Each
+// ends the build with the access violation, unwinding as it goes: the keep-empty flag is
+// cleared, and a plain build clears the first row again.
+TEST_F(ZaltoHostTest, FaultOnWhatTheControlHandsBackEndsTheBuildLikeAnyError) {
+  const auto unreadableText = reinterpret_cast<BSTR>(0x14);  // its length would be at 0x10
+  const struct {
+    const char* Name;
+    std::function<void(DispatchCell&)> Arrange;
+  } cases[] = {
+      {"result object faults",
+       [](DispatchCell& c) { c.AnswerWithObjects(win::kDispGetCellKind, TObjectBehaviour{nullptr, true}); }},
+      {"result text unreadable",
+       [&](DispatchCell& c) {
+         c.AnswerOn(win::kDispGetCellKind, [&](VARIANT* result, EXCEPINFO*) {
+           result->vt = VT_BSTR;
+           result->bstrVal = unreadableText;
+           return S_OK;
+         });
+       }},
+      {"error text unreadable",
+       [&](DispatchCell& c) {
+         c.AnswerOn(win::kDispGetCellKind, [&](VARIANT*, EXCEPINFO* info) {
+           *info = EXCEPINFO{};
+           info->scode = E_FAIL;
+           info->bstrDescription = unreadableText;
+           return DISP_E_EXCEPTION;
+         });
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    IAutoZalto* z = NewGenerator();
+    ASSERT_NE(z, nullptr);
+    auto* control = new DispatchCell();
+    const int32_t sheet = control->Cell().AddSheet("主表");
+    for (int32_t col = 2; col <= 9; ++col) control->Cell().PutText(col, 5, sheet, "old");
+    c.Arrange(*control);
+    test::ItemList items{
+        test::Item().Row("5").Cols("B", "I").PassRate("50").ValueA("0").Factor("1.5").Limits("1", "2")};
+    z->lpVtbl->Setcell1(z, static_cast<IDispatch*>(control));
+    z->lpVtbl->SetMylist_Mtable(z, items.List());
+
+    const THostError error = CatchHostError([&] { z->lpVtbl->BuildNoClear(z); });
+    EXPECT_EQ(error.Code, win::kHostErrorCode);
+    EXPECT_EQ(error.ClassName, "EAccessViolation") << error.Message;
+    EXPECT_FALSE(GeneratorOf(z)->NoClear());
+    EXPECT_EQ(control->Cell().Text(2, 5, sheet), "old");
+
+    EXPECT_EQ(CatchHostError([&] { z->lpVtbl->Build(z); }).ClassName, "EAccessViolation");
+    for (int32_t col = 2; col <= 9; ++col) {
+      EXPECT_EQ(control->Cell().Text(col, 5, sheet), "") << col;
+      EXPECT_EQ(control->Cell().CellStyle(col, 5, sheet), (std::vector<int32_t>{-1, 1, 1, 1})) << col;
+    }
+    control->Release();
+  }
 }
 
 TEST_F(ZaltoHostTest, FaultingBuildsKeepMemoryFlat) {

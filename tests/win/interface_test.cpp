@@ -21,6 +21,8 @@ struct TFakeOccupant {
   int Releases = 0;
   IAutoZalto* VariableAtRelease = nullptr;
   IAutoZalto** Variable = nullptr;
+  TFpuMode ModeAtRelease{};
+  bool CrashesOnRelease = false;
 };
 TFakeOccupant* gOccupant = nullptr;
 
@@ -28,6 +30,8 @@ int32_t ZALTO_STDCALL FakeQueryInterface(IAutoZalto*, const TGUID*, void**) { re
 int32_t ZALTO_STDCALL FakeAddRef(IAutoZalto*) { return ++gOccupant->AddRefs; }
 int32_t ZALTO_STDCALL FakeRelease(IAutoZalto*) {
   gOccupant->VariableAtRelease = *gOccupant->Variable;
+  gOccupant->ModeAtRelease = CurrentMode();
+  if (gOccupant->CrashesOnRelease) WriteToUnmappedMemory();
   return ++gOccupant->Releases;
 }
 IAutoZaltoVtbl MakeFakeVtbl() {
@@ -51,7 +55,7 @@ public:
   TOccupiedVariable(const TOccupiedVariable&) = delete;
   TOccupiedVariable& operator=(const TOccupiedVariable&) = delete;
   IAutoZalto* Occupant() { return reinterpret_cast<IAutoZalto*>(&FOccupant); }
-  const TFakeOccupant& Record() const { return FOccupant; }
+  TFakeOccupant& Record() { return FOccupant; }
   IAutoZalto* Variable = nullptr;
 
 private:
@@ -83,6 +87,35 @@ TEST_F(ZaltoHostTest, CreateDataStoresTheNewGeneratorThenReleasesTheOldOne) {
   EXPECT_EQ(occupied.Record().AddRefs, 0);
   EXPECT_EQ(occupied.Record().Releases, 1);
   EXPECT_EQ(occupied.Record().VariableAtRelease, occupied.Variable);
+}
+
+// The old pointer's Release is the host's code: it runs in the caller's floating-point mode, and
+// a fault in it reaches the host as the access violation, with the new generator already in
+// the variable.
+TEST_F(ZaltoHostTest, CreateDataReleasesTheOldPointerAsHostCode) {
+  const TFpuMode caller{0x027F, 0x1F80};
+  for (const bool crashes : {false, true}) {
+    SCOPED_TRACE(crashes ? "Release faults" : "Release returns");
+    TOccupiedVariable occupied;
+    occupied.Record().CrashesOnRelease = crashes;
+    SetMode(caller);
+    const THostError error = CreateData(&occupied.Variable);
+    const TFpuMode after = CurrentMode();
+    SetMode(kLibraryMode);
+    EXPECT_EQ(occupied.Record().ModeAtRelease.ControlWord, caller.ControlWord);
+    EXPECT_EQ(occupied.Record().ModeAtRelease.Mxcsr & ~0x3Fu, caller.Mxcsr);
+    EXPECT_EQ(after, caller);
+    EXPECT_EQ(error.ClassName, crashes ? "EAccessViolation" : "");
+    if (crashes) {
+      EXPECT_NE(error.Message.find(". Write of address 00000010"), std::string::npos) << error.Message;
+    }
+    ASSERT_NE(occupied.Variable, occupied.Occupant());
+    ASSERT_NE(occupied.Variable, nullptr);
+    EXPECT_EQ(occupied.Record().Releases, crashes ? 0 : 1);
+    // The new generator works.
+    occupied.Variable->lpVtbl->SetdistrictID(occupied.Variable, 7);
+    EXPECT_EQ(GeneratorOf(occupied.Variable)->districtID(), 7);
+  }
 }
 
 TEST_F(ZaltoHostTest, CreateDataWithoutTheControlClassChangesNothing) {

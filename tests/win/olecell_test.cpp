@@ -42,6 +42,13 @@ public:
 
 std::string Utf8(const std::u16string& s) { return rtl::Utf16ToUtf8(s); }
 
+// A control's deferred fill-in of its error description.
+HRESULT WINAPI FillInLate(EXCEPINFO* info) {
+  info->bstrDescription = SysAllocString(L"Described when asked");
+  info->scode = E_FAIL;
+  return S_OK;
+}
+
 }  // namespace
 
 TEST(OleCell, EachOperationIsOneMethodCallByItsIdentifier) {
@@ -123,6 +130,21 @@ TEST(OleCell, FailedCallRaisesEOleErrorWithTheControlsText) {
   }
 }
 
+TEST(OleCell, ErrorDescribedOnlyWhenAskedGivesItsText) {
+  TControl t;
+  t.Control().AnswerOn(win::kDispGetCellText, [](VARIANT*, EXCEPINFO* info) {
+    *info = EXCEPINFO{};
+    info->pfnDeferredFillIn = &FillInLate;
+    return DISP_E_EXCEPTION;
+  });
+  try {
+    t.Cell.GetCellText(1, 1, 0);
+    ADD_FAILURE() << "no error";
+  } catch (const rtl::EOleError& e) {
+    EXPECT_EQ(e.Message(), "Described when asked");
+  }
+}
+
 TEST(OleCell, ResultsOfAnotherTypeAreConverted) {
   TControl t;
   VARIANT shortCount;
@@ -144,6 +166,32 @@ TEST(OleCell, ResultsOfAnotherTypeAreConverted) {
   t.Control().AnswerOn(win::kDispGetCellKind, word);
   VariantClear(&word);
   EXPECT_THROW(t.Cell.GetCellKind(1, 1, 0), rtl::EOleError);
+}
+
+// Results that are objects: their default property is read and converted, and the reference
+// that came with each is released exactly once, also when the value does not convert.
+TEST(OleCell, ObjectResultsAreReadThroughTheirValueAndReleased) {
+  TControl t;
+  t.Control().AnswerWithObjects(TObjectBehaviour{});
+  VARIANT shortCount;
+  VariantInit(&shortCount);
+  shortCount.vt = VT_I2;
+  shortCount.iVal = 7;
+  t.Control().AnswerOn(win::kDispGetSheetCount, shortCount);
+  VARIANT word;
+  VariantInit(&word);
+  word.vt = VT_BSTR;
+  word.bstrVal = SysAllocString(L"seven");
+  t.Control().AnswerOn(win::kDispGetCellFlag, word);
+  VariantClear(&word);
+
+  EXPECT_EQ(t.Cell.GetSheetCount(), 7);
+  EXPECT_EQ(Utf8(t.Cell.GetSheetLabel(0)), "主表");
+  EXPECT_EQ(Utf8(t.Cell.GetCellText(3, 5, 0)), "12.5");
+  EXPECT_EQ(t.Cell.GetCellKind(3, 5, 0), 5);
+  EXPECT_THROW(t.Cell.GetCellFlag(3, 5, 0), rtl::EOleError);
+  ASSERT_EQ(t.Control().Objects().size(), 5u);
+  for (const auto& object : t.Control().Objects()) EXPECT_EQ(object->Held(), 0);
 }
 
 TEST(OleCell, AdapterWrapsEachControlOnceAndNullAsNone) {
