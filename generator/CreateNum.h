@@ -193,3 +193,8 @@ extern TAutoZalto* AutoZalto;
 void CreateDataImpl(IAutoZalto** variable);
 
 }  // namespace zalto
+
+// The library's one export, CreateData, in the host's register convention: the first value is
+// ignored, the second is the address of the host's interface variable. Declared once here, for
+// the definition of each target and for the check against the host's header.
+extern "C" void ZALTO_REGISTER CreateData(int32_t ignored, zalto::IAutoZalto** variable);

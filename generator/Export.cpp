@@ -1,4 +1,4 @@
-// The native library's one export.
+// The native library's one export, as declared in CreateNum.h.
 #include "generator/CreateNum.h"
 
 extern "C" __attribute__((visibility("default"))) void CreateData(int32_t /*ignored*/,

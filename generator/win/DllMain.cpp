@@ -32,8 +32,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE /*module*/, DWORD reason, LPVOID reserv
   return TRUE;
 }
 
-// CreateData (ordinal 1), in the host's register convention: the first value is ignored, the
-// second is the address of the host's interface variable.
+// CreateData (ordinal 1), as declared in CreateNum.h.
 extern "C" void ZALTO_REGISTER CreateData(int32_t /*ignored*/, zalto::IAutoZalto** variable) {
   zalto::CallThrough(&zalto::win::RunAtBoundary, [&] { zalto::CreateDataImpl(variable); });
 }

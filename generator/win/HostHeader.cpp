@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "generator/CreateNum.h"
 #include "generator/U_type.h"
 #include "generator/UInterFace.h"
 #include "generator/win/HostError.h"
@@ -152,8 +153,9 @@ ZALTO_SAME_CALL(SetSelStartR);
 ZALTO_SAME_CALL(SetSelEndC);
 ZALTO_SAME_CALL(SetSelEndR);
 ZALTO_SAME_CALL(BuildNoClear);
-static_assert(std::is_same_v<TLibraryCall<::TCreateData>::Type,
-                             void(ZALTO_REGISTER*)(int32_t, zalto::IAutoZalto**)>);
+// CreateData: the host's function type against the declaration that the export is defined by.
+static_assert(std::is_same_v<TLibraryCall<::TCreateData>::Type, decltype(&::CreateData)>,
+              "CreateData differs between the host's header and the library's export");
 
 // The error record.
 static_assert(ZALTO_ERROR_CODE == zalto::win::kHostErrorCode);
