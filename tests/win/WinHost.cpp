@@ -85,17 +85,9 @@ void WriteToUnmappedMemory() {
   *reinterpret_cast<volatile int32_t*>(address) = 1;
 }
 
-// ---- ValueObject ---------------------------------------------------------------------------
+// ---- DispatchObject ------------------------------------------------------------------------
 
-ValueObject::ValueObject(const VARIANT& value, const TObjectBehaviour& behaviour)
-    : FBehaviour(behaviour) {
-  VariantInit(&FValue);
-  VariantCopy(&FValue, const_cast<VARIANT*>(&value));
-}
-
-ValueObject::~ValueObject() { VariantClear(&FValue); }
-
-HRESULT ValueObject::QueryInterface(REFIID iid, void** object) {
+HRESULT DispatchObject::QueryInterface(REFIID iid, void** object) {
   if (object == nullptr) return E_POINTER;
   if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
     *object = static_cast<IDispatch*>(this);
@@ -106,21 +98,31 @@ HRESULT ValueObject::QueryInterface(REFIID iid, void** object) {
   return E_NOINTERFACE;
 }
 
-ULONG ValueObject::AddRef() { return static_cast<ULONG>(++FHeld); }
-
-ULONG ValueObject::Release() { return static_cast<ULONG>(--FHeld); }
-
-HRESULT ValueObject::GetTypeInfoCount(UINT* count) {
+HRESULT DispatchObject::GetTypeInfoCount(UINT* count) {
   if (count != nullptr) *count = 0;
   return S_OK;
 }
-HRESULT ValueObject::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+HRESULT DispatchObject::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
   if (info != nullptr) *info = nullptr;
   return DISP_E_BADINDEX;
 }
-HRESULT ValueObject::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
+HRESULT DispatchObject::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
   return DISP_E_UNKNOWNNAME;
 }
+
+// ---- ValueObject ---------------------------------------------------------------------------
+
+ValueObject::ValueObject(const VARIANT& value, const TObjectBehaviour& behaviour)
+    : FBehaviour(behaviour) {
+  VariantInit(&FValue);
+  VariantCopy(&FValue, const_cast<VARIANT*>(&value));
+}
+
+ValueObject::~ValueObject() { VariantClear(&FValue); }
+
+ULONG ValueObject::AddRef() { return static_cast<ULONG>(++FHeld); }
+
+ULONG ValueObject::Release() { return static_cast<ULONG>(--FHeld); }
 
 HRESULT ValueObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
                             VARIANT* result, EXCEPINFO*, UINT*) {
@@ -194,35 +196,12 @@ void DispatchCell::AnswerOn(DISPID id, const VARIANT& value) {
   VariantCopy(&answer, const_cast<VARIANT*>(&value));
 }
 
-HRESULT DispatchCell::QueryInterface(REFIID iid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
-    *object = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
 ULONG DispatchCell::AddRef() { return ++FReferences; }
 
 ULONG DispatchCell::Release() {
   const ULONG left = --FReferences;
   if (left == 0) delete this;
   return left;
-}
-
-HRESULT DispatchCell::GetTypeInfoCount(UINT* count) {
-  if (count != nullptr) *count = 0;
-  return S_OK;
-}
-HRESULT DispatchCell::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-  if (info != nullptr) *info = nullptr;
-  return DISP_E_BADINDEX;
-}
-HRESULT DispatchCell::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
-  return DISP_E_UNKNOWNNAME;
 }
 
 HRESULT DispatchCell::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params,

@@ -116,6 +116,16 @@ struct TDispatchCall {
   TFpuMode Mode;
 };
 
+// What the test's dispatch objects share: IUnknown and IDispatch answered by QueryInterface, no
+// type information and no names.
+class DispatchObject : public IDispatch {
+public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
+};
+
 // What a result object does when its value is fetched.
 struct TObjectBehaviour {
   const TFpuMode* LeavesMode = nullptr;  // leaves this mode behind instead of the one it found
@@ -125,7 +135,7 @@ struct TObjectBehaviour {
 // A result handed back as an object: an IDispatch whose default property (DISPID_VALUE) holds
 // the value. It counts the references taken and dropped and never frees itself (the control
 // that made it does), so that tests can look at it after the library let it go.
-class ValueObject : public IDispatch {
+class ValueObject : public DispatchObject {
 public:
   ValueObject(const VARIANT& value, const TObjectBehaviour& behaviour);
   virtual ~ValueObject();
@@ -138,14 +148,8 @@ public:
   // The floating-point mode of each call of Invoke.
   const std::vector<TFpuMode>& InvokeModes() const { return FInvokeModes; }
 
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
-  // IDispatch
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
                                    VARIANT* result, EXCEPINFO* info, UINT* argError) override;
 
@@ -159,7 +163,7 @@ private:
 // Writes to an address that is not mapped (0x10).
 void WriteToUnmappedMemory();
 
-class DispatchCell : public IDispatch {
+class DispatchCell : public DispatchObject {
 public:
   DispatchCell() { FCell.SetLogging(true); }
   virtual ~DispatchCell() = default;
@@ -198,14 +202,8 @@ public:
     FCell.SetLogging(on);
   }
 
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
-  // IDispatch
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
                                    VARIANT* result, EXCEPINFO* info, UINT* argError) override;
 

@@ -145,53 +145,39 @@ TEST(OleCell, ErrorDescribedOnlyWhenAskedGivesItsText) {
   }
 }
 
+// Results of another type are converted; so are results that are objects, through their
+// default property, and the reference that comes with each object is released exactly once,
+// also when its value does not convert.
 TEST(OleCell, ResultsOfAnotherTypeAreConverted) {
-  TControl t;
-  VARIANT shortCount;
-  VariantInit(&shortCount);
-  shortCount.vt = VT_I2;
-  shortCount.iVal = 7;
-  t.Control().AnswerOn(win::kDispGetSheetCount, shortCount);
-  EXPECT_EQ(t.Cell.GetSheetCount(), 7);
+  for (const bool asObjects : {false, true}) {
+    SCOPED_TRACE(asObjects ? "results as objects" : "plain results");
+    TControl t;
+    if (asObjects) t.Control().AnswerWithObjects(TObjectBehaviour{});
+    VARIANT shortCount;
+    VariantInit(&shortCount);
+    shortCount.vt = VT_I2;
+    shortCount.iVal = 7;
+    t.Control().AnswerOn(win::kDispGetSheetCount, shortCount);
+    EXPECT_EQ(t.Cell.GetSheetCount(), 7);
 
-  VARIANT nothing;
-  VariantInit(&nothing);
-  t.Control().AnswerOn(win::kDispGetSheetLabel, nothing);
-  EXPECT_EQ(t.Cell.GetSheetLabel(0), u"");
+    VARIANT nothing;
+    VariantInit(&nothing);
+    t.Control().AnswerOn(win::kDispGetSheetLabel, nothing);
+    EXPECT_EQ(t.Cell.GetSheetLabel(0), u"");
 
-  VARIANT word;
-  VariantInit(&word);
-  word.vt = VT_BSTR;
-  word.bstrVal = SysAllocString(L"seven");
-  t.Control().AnswerOn(win::kDispGetCellKind, word);
-  VariantClear(&word);
-  EXPECT_THROW(t.Cell.GetCellKind(1, 1, 0), rtl::EOleError);
-}
+    VARIANT word;
+    VariantInit(&word);
+    word.vt = VT_BSTR;
+    word.bstrVal = SysAllocString(L"seven");
+    t.Control().AnswerOn(win::kDispGetCellKind, word);
+    VariantClear(&word);
+    EXPECT_THROW(t.Cell.GetCellKind(1, 1, 0), rtl::EOleError);
 
-// Results that are objects: their default property is read and converted, and the reference
-// that came with each is released exactly once, also when the value does not convert.
-TEST(OleCell, ObjectResultsAreReadThroughTheirValueAndReleased) {
-  TControl t;
-  t.Control().AnswerWithObjects(TObjectBehaviour{});
-  VARIANT shortCount;
-  VariantInit(&shortCount);
-  shortCount.vt = VT_I2;
-  shortCount.iVal = 7;
-  t.Control().AnswerOn(win::kDispGetSheetCount, shortCount);
-  VARIANT word;
-  VariantInit(&word);
-  word.vt = VT_BSTR;
-  word.bstrVal = SysAllocString(L"seven");
-  t.Control().AnswerOn(win::kDispGetCellFlag, word);
-  VariantClear(&word);
-
-  EXPECT_EQ(t.Cell.GetSheetCount(), 7);
-  EXPECT_EQ(Utf8(t.Cell.GetSheetLabel(0)), "主表");
-  EXPECT_EQ(Utf8(t.Cell.GetCellText(3, 5, 0)), "12.5");
-  EXPECT_EQ(t.Cell.GetCellKind(3, 5, 0), 5);
-  EXPECT_THROW(t.Cell.GetCellFlag(3, 5, 0), rtl::EOleError);
-  ASSERT_EQ(t.Control().Objects().size(), 5u);
-  for (const auto& object : t.Control().Objects()) EXPECT_EQ(object->Held(), 0);
+    EXPECT_EQ(Utf8(t.Cell.GetCellText(3, 5, 0)), "12.5");
+    EXPECT_EQ(t.Cell.GetCellFlag(3, 5, 0), 2);
+    EXPECT_EQ(t.Control().Objects().size(), asObjects ? 5u : 0u);
+    for (const auto& object : t.Control().Objects()) EXPECT_EQ(object->Held(), 0);
+  }
 }
 
 TEST(OleCell, AdapterWrapsEachControlOnceAndNullAsNone) {
