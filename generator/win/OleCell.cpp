@@ -107,8 +107,7 @@ enum class TWant { Nothing, Int, Text };
 // What one call gave back, copied into the library's memory.
 struct TReply {
   HRESULT Result = S_OK;      // the call's
-  bool HasInfo = false;       // the control described its failure (DISP_E_EXCEPTION)
-  TOleErrorInfo Info;
+  TOleErrorInfo Info;         // the control's description of a failure (DISP_E_EXCEPTION)
   HRESULT Conversion = S_OK;  // converting the result to the type wanted
   int32_t Int = 0;
   std::u16string Text;
@@ -119,7 +118,6 @@ struct TReply {
 // and released. Runs inside the call's guarded region.
 void TakeErrorInfo(EXCEPINFO& info, TReply& reply) noexcept {
   if (info.pfnDeferredFillIn != nullptr) info.pfnDeferredFillIn(&info);
-  reply.HasInfo = true;
   reply.Info.Scode = info.scode;
   if (!CopyText(info.bstrDescription, reply.Info.Description)) reply.OutOfMemory = true;
   SysFreeString(info.bstrSource);
@@ -133,8 +131,9 @@ void TakeErrorInfo(EXCEPINFO& info, TReply& reply) noexcept {
 // library's own work, so that its value does not depend on the caller's mode. Each step runs
 // guarded: a fault continues as an error of the operation. Errors are raised only once the
 // library holds nothing of the control's.
-void Call(IDispatch* control, DISPID id, TArgs&& args, TWant want, TReply& reply) {
+TReply Call(IDispatch* control, DISPID id, TArgs&& args, TWant want) {
   if (control == nullptr) RaiseOleError(E_POINTER);
+  TReply reply;
   DISPPARAMS params = args.Params();
   VARIANT result;
   VariantInit(&result);
@@ -149,8 +148,9 @@ void Call(IDispatch* control, DISPID id, TArgs&& args, TWant want, TReply& reply
     }
   });
   if (reply.OutOfMemory) throw std::bad_alloc();
-  if (FAILED(reply.Result)) RaiseOleError(reply.Result, reply.HasInfo ? &reply.Info : nullptr);
-  if (want == TWant::Nothing) return;
+  if (FAILED(reply.Result))
+    RaiseOleError(reply.Result, reply.Result == DISP_E_EXCEPTION ? &reply.Info : nullptr);
+  if (want == TWant::Nothing) return reply;
 
   const auto take = [&] {
     const VARTYPE type = want == TWant::Int ? VT_I4 : VT_BSTR;
@@ -165,23 +165,19 @@ void Call(IDispatch* control, DISPID id, TArgs&& args, TWant want, TReply& reply
   else CallRethrowingStructured(take);
   if (reply.OutOfMemory) throw std::bad_alloc();
   if (FAILED(reply.Conversion)) RaiseOleError(reply.Conversion);
+  return reply;
 }
 
 void Call(IDispatch* control, DISPID id, TArgs&& args) {
-  TReply reply;
-  Call(control, id, std::move(args), TWant::Nothing, reply);
+  Call(control, id, std::move(args), TWant::Nothing);
 }
 
 int32_t IntResult(IDispatch* control, DISPID id, TArgs&& args) {
-  TReply reply;
-  Call(control, id, std::move(args), TWant::Int, reply);
-  return reply.Int;
+  return Call(control, id, std::move(args), TWant::Int).Int;
 }
 
 std::u16string TextResult(IDispatch* control, DISPID id, TArgs&& args) {
-  TReply reply;
-  Call(control, id, std::move(args), TWant::Text, reply);
-  return std::move(reply.Text);
+  return Call(control, id, std::move(args), TWant::Text).Text;
 }
 
 std::string SystemMessage(HRESULT result) {

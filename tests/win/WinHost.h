@@ -69,6 +69,17 @@ THostError CatchHostError(F&& call) {
   return FromCaught(caught);
 }
 
+// Runs Call like CatchHostError in the caller's mode Mode, and reports in After the mode it
+// left; the test program's own mode (the library's) is back before anything else runs.
+template <class F>
+THostError CallInMode(const TFpuMode& mode, TFpuMode& after, F&& call) {
+  SetMode(mode);
+  const THostError error = CatchHostError(call);
+  after = CurrentMode();
+  SetMode(kLibraryMode);
+  return error;
+}
+
 // ---- the DLLs ------------------------------------------------------------------------------
 class TModule {
 public:

@@ -103,17 +103,6 @@ constexpr TFpuMode kControlMess{0x0E7F, 0xBFC0};
 constexpr TObjectBehaviour kPlainObjects{};
 constexpr TObjectBehaviour kObjectsLeavingAMess{&kControlMess, false};
 
-// The caller's mode for one call; the test program's own mode (the library's) is back
-// before anything else runs.
-template <class F>
-THostError CallInMode(const TFpuMode& mode, TFpuMode& after, F&& call) {
-  SetMode(mode);
-  const THostError error = CatchHostError(call);
-  after = CurrentMode();
-  SetMode(kLibraryMode);
-  return error;
-}
-
 }  // namespace
 
 class FullBuildThroughTheDll : public ZaltoHostTest,

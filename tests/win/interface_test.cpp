@@ -98,10 +98,8 @@ TEST_F(ZaltoHostTest, CreateDataReleasesTheOldPointerAsHostCode) {
     SCOPED_TRACE(crashes ? "Release faults" : "Release returns");
     TOccupiedVariable occupied;
     occupied.Record().CrashesOnRelease = crashes;
-    SetMode(caller);
-    const THostError error = CreateData(&occupied.Variable);
-    const TFpuMode after = CurrentMode();
-    SetMode(kLibraryMode);
+    TFpuMode after{};
+    const THostError error = CallInMode(caller, after, [&] { FCreateData(0, &occupied.Variable); });
     EXPECT_EQ(occupied.Record().ModeAtRelease.ControlWord, caller.ControlWord);
     EXPECT_EQ(occupied.Record().ModeAtRelease.Mxcsr & ~0x3Fu, caller.Mxcsr);
     EXPECT_EQ(after, caller);
